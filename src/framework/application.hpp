@@ -1,0 +1,43 @@
+#pragma once
+// The running application: owns the context, the components and the windows until the
+// process ends.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/application_context.hpp"
+#include "framework/component.hpp"
+#include "framework/open_window.hpp"
+#include "platform/platform.hpp"
+#include "platform/result.hpp"
+
+namespace qiv::framework {
+
+class Application final : public WindowEvents {
+ public:
+  Application(platform::Platform& platform, context::ApplicationContext context,
+              std::vector<std::unique_ptr<Component>> components, std::string invoke_key);
+
+  // Makes the event loop, sets the components up and runs the loop; see Builder::run.
+  platform::Result<int> run();
+
+  void window_event(OpenWindow& window, const WindowEvent& event) override;
+  void window_destroyed(OpenWindow& window) override;
+
+ private:
+  void create_windows();
+  platform::Result<std::unique_ptr<OpenWindow>> create_window(std::size_t index);
+  std::vector<std::string> initialisation_scripts(std::string_view label) const;
+  void fail_start_up(const std::string& error);
+
+  platform::Platform& platform_;
+  context::ApplicationContext context_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::string invoke_key_;
+  bool runtime_available_ = false;
+  bool start_up_failed_ = false;
+  std::vector<std::unique_ptr<OpenWindow>> windows_;
+};
+
+}  // namespace qiv::framework

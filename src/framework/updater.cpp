@@ -1,0 +1,10 @@
+#include "framework/updater.hpp"
+
+namespace qiv::framework {
+
+std::optional<std::string> Updater::setup(const ComponentSetup& setup) {
+  if (setup.plugins) settings_ = *setup.plugins;
+  return std::nullopt;
+}
+
+}  // namespace qiv::framework

@@ -1,0 +1,73 @@
+#include "platform/gtk/gtk_platform.hpp"
+
+#include <gtk/gtk.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/gtk/error_dialog.hpp"
+#include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/runtime_probe.hpp"
+
+namespace qiv::platform::gtk {
+
+bool GtkPlatform::fill_random(std::span<std::uint8_t> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t got = getrandom(buffer.data() + done, buffer.size() - done, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> GtkPlatform::local_data_folder() {
+  // $XDG_DATA_HOME, or ~/.local/share when it is unset (GLib's rule).
+  const char* folder = g_get_user_data_dir();
+  if (!folder || !*folder) return std::nullopt;
+  return std::filesystem::path(folder);
+}
+
+std::optional<Error> GtkPlatform::make_event_loop() {
+  // GTK 3 can place windows only on X11: prefer it (XWayland on a Wayland desktop).
+  gdk_set_allowed_backends("x11,wayland");
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  return std::nullopt;
+}
+
+bool GtkPlatform::web_runtime_available() { return access(web_process_path(), X_OK) == 0; }
+
+RuntimeDescription GtkPlatform::web_runtime() const {
+  return RuntimeDescription{"WebKitGTK", "install the package libwebkit2gtk-4.1-0", std::nullopt};
+}
+
+void GtkPlatform::show_error_dialog(const ErrorDialog& dialog) { run_error_dialog(dialog); }
+
+Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowOptions& options,
+                                                           WindowListener& listener) {
+  return std::unique_ptr<Window>(std::make_unique<GtkWindowHost>(options, listener, contexts_));
+}
+
+int GtkPlatform::run_event_loop(std::function<void()> ready) {
+  ready_ = std::move(ready);
+  g_idle_add(run_ready, this);
+  gtk_main();
+  return exit_code_;
+}
+
+gboolean GtkPlatform::run_ready(gpointer self) {
+  auto* platform = static_cast<GtkPlatform*>(self);
+  if (auto ready = std::move(platform->ready_)) ready();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkPlatform::exit_event_loop(int code) {
+  exit_code_ = code;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+}  // namespace qiv::platform::gtk

@@ -1,0 +1,30 @@
+#pragma once
+// The Linux backend: GTK 3 windows and event loop, WebKitGTK 4.1 web views.
+
+#include "platform/gtk/web_context_cache.hpp"
+#include "platform/platform.hpp"
+
+namespace qiv::platform::gtk {
+
+class GtkPlatform final : public Platform {
+ public:
+  bool fill_random(std::span<std::uint8_t> buffer) override;
+  std::optional<std::filesystem::path> local_data_folder() override;
+  std::optional<Error> make_event_loop() override;
+  bool web_runtime_available() override;
+  RuntimeDescription web_runtime() const override;
+  void show_error_dialog(const ErrorDialog& dialog) override;
+  Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                                WindowListener& listener) override;
+  int run_event_loop(std::function<void()> ready) override;
+  void exit_event_loop(int code) override;
+
+ private:
+  static gboolean run_ready(gpointer self);
+
+  WebContextCache contexts_;
+  std::function<void()> ready_;
+  int exit_code_ = 0;
+};
+
+}  // namespace qiv::platform::gtk

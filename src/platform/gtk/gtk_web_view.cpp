@@ -1,0 +1,99 @@
+#include "platform/gtk/gtk_web_view.hpp"
+
+namespace qiv::platform::gtk {
+namespace {
+
+void apply_settings(WebKitWebView* view, const WebViewOptions& options) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_enable_html5_local_storage(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, options.developer_tools);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, options.swipe_navigation);
+  webkit_settings_set_media_playback_requires_user_gesture(settings,
+                                                           !options.media_autoplay_without_gesture);
+}
+
+// WebKitGTK has no switch for its zoom keys, Ctrl+wheel or pinch: a zoom it starts is undone.
+void keep_zoom_at_one(GObject* view, GParamSpec*, gpointer) {
+  auto* web_view = WEBKIT_WEB_VIEW(view);
+  if (webkit_web_view_get_zoom_level(web_view) != 1.0) webkit_web_view_set_zoom_level(web_view, 1.0);
+}
+
+// The web view's own menu minus the developer entries, which the settings already leave out.
+gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                             gpointer) {
+  return TRUE;
+}
+
+// A drag that started in another program. WebKitGTK would hand its files to the page and
+// navigate to a dropped file; in-page dragging has a source widget and passes.
+bool from_outside(GdkDragContext* context) { return gtk_drag_get_source_widget(context) == nullptr; }
+
+gboolean refuse_outside_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time,
+                               gpointer) {
+  if (!from_outside(context)) return FALSE;
+  gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+  return TRUE;
+}
+
+gboolean refuse_outside_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!from_outside(context)) return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
+void refuse_outside_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
+  if (from_outside(context)) g_signal_stop_emission_by_name(widget, "drag-leave");
+}
+
+void refuse_outside_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData*,
+                         guint, guint time, gpointer) {
+  if (!from_outside(context)) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  gtk_drag_finish(context, FALSE, FALSE, time);
+}
+
+}  // namespace
+
+GtkWebView::GtkWebView(GtkWindow* window, WebKitWebContext* context,
+                       const WebViewOptions& options) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const std::string& source : options.initialisation_scripts) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  apply_settings(view_, options);
+
+  if (!options.zoom_hotkeys) g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(keep_zoom_at_one), nullptr);
+  if (!options.default_context_menus) g_signal_connect(view_, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
+  if (!options.external_drop) {
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(refuse_outside_motion), nullptr);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(refuse_outside_drop), nullptr);
+    g_signal_connect(view_, "drag-leave", G_CALLBACK(refuse_outside_leave), nullptr);
+    g_signal_connect(view_, "drag-data-received", G_CALLBACK(refuse_outside_data), nullptr);
+  }
+  g_signal_connect(view_, "destroy", G_CALLBACK(forget_widget), this);
+
+  // The view is the window's only child, so it fills the content area and follows every resize.
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+}
+
+GtkWebView::~GtkWebView() {
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+void GtkWebView::forget_widget(GtkWidget*, gpointer self) { static_cast<GtkWebView*>(self)->view_ = nullptr; }
+
+void GtkWebView::navigate(const std::string& url) {
+  if (view_) webkit_web_view_load_uri(view_, url.c_str());
+}
+
+}  // namespace qiv::platform::gtk

@@ -1,0 +1,36 @@
+#pragma once
+// A GTK top-level window that reports to a WindowListener.
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/web_context_cache.hpp"
+#include "platform/window.hpp"
+#include "platform/window_listener.hpp"
+
+namespace qiv::platform::gtk {
+
+class GtkWindowHost final : public Window {
+ public:
+  GtkWindowHost(const WindowOptions& options, WindowListener& listener, WebContextCache& contexts);
+  ~GtkWindowHost() override;
+
+  Result<std::unique_ptr<WebView>> create_web_view(const WebViewOptions& options) override;
+  void show(bool focus) override;
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  void report_geometry();
+
+  GtkWindow* window_ = nullptr;  // null once destroyed
+  WindowListener& listener_;
+  WebContextCache& contexts_;
+  bool has_web_view_ = false;
+  PhysicalSize last_size_;
+  PhysicalPosition last_position_;
+  bool geometry_known_ = false;
+};
+
+}  // namespace qiv::platform::gtk
