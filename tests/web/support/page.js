@@ -60,11 +60,24 @@ function zonedTime(local, timeZone) {
   return new Date(instant);
 }
 
+function storageEntries(storage) {
+  return Object.entries(storage).map(([k, v]) => [k, v === null || typeof v === 'string' ? v : JSON.stringify(v)]);
+}
+
+// Runs in the page: puts each [key, value] into localStorage, a null value removing the key.
+function writeStorage(entries) {
+  for (const [key, value] of entries) {
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+  }
+}
+
 class QivPage {
-  constructor(context, page, origin) {
+  constructor(context, page, origin, timeZone) {
     this.context = context;
     this.page = page;
     this.origin = origin;
+    this.timeZone = timeZone;
     this.pageErrors = [];
     this.consoleErrors = [];
     this.consoleMessages = [];
@@ -100,6 +113,17 @@ class QivPage {
     await this.page.waitForSelector('#task-list > li');
   }
 
+  // Starts the page again in the same window: storage keeps what it holds but for the keys given
+  // (a null value removes a key), and the clock is set to `now`, wall time in the page's zone.
+  // Works with the default fixed clock.
+  async restart({ now, storage } = {}) {
+    if (storage) {
+      await this.page.evaluate(writeStorage, storageEntries(storage));
+    }
+    if (now) await this.page.clock.setFixedTime(zonedTime(now, this.timeZone));
+    await this.reload();
+  }
+
   // Runs a function inside the page, where the script's page-wide state is in scope.
   evaluate(fn, arg) {
     return this.page.evaluate(fn, arg);
@@ -112,6 +136,22 @@ class QivPage {
   async readStore() {
     const text = await this.storageText(STORE_KEY);
     return text === null ? null : JSON.parse(text);
+  }
+
+  // Starts recording every localStorage write as [key, value]; read them with storageWrites().
+  recordStorageWrites() {
+    return this.page.evaluate(() => {
+      window.__qivWrites = [];
+      const realSetItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function setItem(key, value) {
+        window.__qivWrites.push([String(key), String(value)]);
+        return realSetItem.call(this, key, value);
+      };
+    });
+  }
+
+  storageWrites() {
+    return this.page.evaluate(() => window.__qivWrites.splice(0));
   }
 
   // Makes every later localStorage write throw, as a full storage does; `false` lifts it.
@@ -185,6 +225,7 @@ function useQiv() {
   //   clock     'fixed' (Date never moves, timers run in real time; the default) or 'paused'
   //             (Date and timers move only through app.page.clock.runFor / fastForward)
   //   viewport  { width, height }
+  //   failStorageWrites  every localStorage write throws from the first line of the page on
   //   waitFor   selector that marks the page as started (default: the day list's first item)
   async function open(t, options = {}) {
     const timeZone = options.timeZone || 'UTC';
@@ -196,7 +237,7 @@ function useQiv() {
     });
     await context.route(FONT_SERVICES, (route) => route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
     const page = await context.newPage();
-    const app = new QivPage(context, page, server.origin);
+    const app = new QivPage(context, page, server.origin, timeZone);
     t.after(async () => {
       await context.close();
       app.assertNothingUnexpected();
@@ -207,10 +248,16 @@ function useQiv() {
       const seedUrl = `${server.origin}/__seed__`;
       await context.route(seedUrl, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!DOCTYPE html><title>seed</title>' }));
       await page.goto(seedUrl);
-      await page.evaluate((entries) => {
-        for (const [key, value] of entries) localStorage.setItem(key, value);
-      }, Object.entries(options.storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]));
+      await page.evaluate(writeStorage, storageEntries(options.storage));
       await context.unroute(seedUrl);
+    }
+
+    if (options.failStorageWrites) {
+      await context.addInitScript(() => {
+        Storage.prototype.setItem = function setItem() {
+          throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        };
+      });
     }
 
     if (options.clock === 'paused') {

@@ -15,7 +15,7 @@ const CONTENT_SECURITY_POLICY = [
   "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com",
   "font-src 'self' https://fonts.gstatic.com",
   "img-src 'self' data:",
-  "connect-src 'self' https://github.com",
+  "connect-src 'self' https://git.quillbarrow.com",
   "script-src 'self'",
 ].join('; ');
 

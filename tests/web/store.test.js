@@ -1,0 +1,179 @@
+'use strict';
+// The task store: first start, the stored text and its member order, corrupt stored text,
+// task and rule ids, failed saves and the change history's snapshots.
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { useQiv, zonedTime, STORE_KEY, THEME_KEY, CORRUPTED_KEY } = require('./support/page');
+
+const qiv = useQiv();
+
+const CORRUPT_ALERT = 'Stored data was corrupted and has been reset. Use Import to restore from "qiv-corrupted-backup" in localStorage if needed.';
+const SAVE_ALERT = 'Failed to save data. Your storage may be full.';
+const LOAD_MS = zonedTime('2025-01-08T10:00', 'UTC').getTime();
+
+test('first start with nothing stored writes only the present day, empty, and the light theme', async (t) => {
+  const app = await qiv.open(t);
+  assert.equal(await app.storageText(STORE_KEY), '{"2025-01-08":{"tasks":[]}}');
+  assert.equal(await app.storageText(THEME_KEY), 'light');
+  assert.equal(await app.storageText(CORRUPTED_KEY), null);
+  assert.equal(await app.streak(), '');
+  assert.deepEqual(await app.page.$$eval('#task-list > li', (items) => items.map((li) => [li.className, li.textContent])),
+    [['empty-state', 'No tasks for this day.']]);
+});
+
+test('the store is written as compact JSON in first-insertion order, rules between older and newer days', async (t) => {
+  const app = await qiv.open(t, {
+    now: '2025-01-07T10:00',
+    storage: {
+      [STORE_KEY]: '{"2025-01-06":{"tasks":[]},"2025-01-07":{"tasks":[{"id":3,"text":"Stretch","completed":true}],"note":"kept"}}',
+    },
+  });
+  await app.recordStorageWrites();
+  await app.addTask('Café ☕ "5 km"', 'weekly');
+  const ruleId = `r_${zonedTime('2025-01-07T10:00', 'UTC').getTime()}`;
+  const rule = `{"id":"${ruleId}","text":"Café ☕ \\"5 km\\"","type":"weekly","created":"2025-01-07"}`;
+  const day7 = (tasks) => `"2025-01-07":{"tasks":[{"id":3,"text":"Stretch","completed":true}${tasks}],"note":"kept"}`;
+
+  // The rule is saved on its own first, then the day with the task that made it.
+  const writes = (await app.storageWrites()).filter(([key]) => key === STORE_KEY).map(([, value]) => value);
+  assert.deepEqual(writes, [
+    `{"2025-01-06":{"tasks":[]},${day7('')},"recurring":[${rule}]}`,
+    `{"2025-01-06":{"tasks":[]},${day7(`,{"id":4,"text":"Café ☕ \\"5 km\\"","completed":false,"recurringId":"${ruleId}"}`)},"recurring":[${rule}]}`,
+  ]);
+
+  await app.page.click('#nextDay');
+  const text = await app.storageText(STORE_KEY);
+  assert.match(text, /"recurring":\[[^\]]*\],"2025-01-08":\{"tasks":\[\]\}\}$/);
+  assert.deepEqual(Object.keys(JSON.parse(text)), ['2025-01-06', '2025-01-07', 'recurring', '2025-01-08']);
+});
+
+test('stored text that is not a store is copied aside, reported once, and replaced by an empty store', async (t) => {
+  const corrupt = [
+    'not json',
+    '{"2025-01-01":{"tasks":[]}',
+    'null',
+    '42',
+    '"a string"',
+    'true',
+    'false',
+    '[]',
+    '[{"tasks":[]}]',
+    '{"2025-01-01":null}',
+    '{"2025-01-01":[]}',
+    '{"2025-01-01":"text"}',
+    '{"2025-01-01":{"tasks":{}}}',
+    '{"2025-01-01":{"tasks":"abc"}}',
+    '{"2025-01-01":{"tasks":[null]}}',
+    '{"2025-01-01":{"tasks":[{"id":1,"text":"a","completed":false},7]}}',
+    '{"recurring":{}}',
+    '{"recurring":"daily"}',
+    '{"recurring":[null]}',
+  ];
+  const app = await qiv.open(t);
+  for (const text of corrupt) {
+    await app.restart({ storage: { [STORE_KEY]: text, [CORRUPTED_KEY]: null } });
+    assert.deepEqual(app.takeAlerts(), [CORRUPT_ALERT], text);
+    assert.equal(await app.storageText(CORRUPTED_KEY), text, text);
+    assert.equal(await app.storageText(STORE_KEY), '{"2025-01-08":{"tasks":[]}}', text);
+    assert.equal(await app.page.textContent('#task-list'), 'No tasks for this day.', text);
+  }
+});
+
+test('stored text of the store shape is taken as it is, odd members included', async (t) => {
+  const accepted = [
+    ['', '{"2025-01-08":{"tasks":[]}}'],
+    ['{}', '{"2025-01-08":{"tasks":[]}}'],
+    ['{"2025-01-08":{"note":"x"}}', '{"2025-01-08":{"note":"x","tasks":[]}}'],
+    ['{"2025-01-08":{"tasks":null,"note":"x"}}', '{"2025-01-08":{"tasks":[],"note":"x"}}'],
+    ['{"recurring":null,"someday":{"tasks":[]}}', '{"recurring":null,"someday":{"tasks":[]},"2025-01-08":{"tasks":[]}}'],
+    ['{"2025-01-02":{"tasks":[{"id":"x","text":5}]}}', '{"2025-01-02":{"tasks":[{"id":"x","text":5}]},"2025-01-08":{"tasks":[]}}'],
+  ];
+  const app = await qiv.open(t);
+  for (const [stored, expected] of accepted) {
+    await app.restart({ storage: { [STORE_KEY]: stored } });
+    assert.equal(await app.storageText(STORE_KEY), expected, stored);
+    assert.equal(await app.storageText(CORRUPTED_KEY), null, stored);
+  }
+});
+
+test('task ids continue from the largest stored id, which a reload hands out again once its task is gone', async (t) => {
+  const app = await qiv.open(t, {
+    storage: {
+      [STORE_KEY]: {
+        '2025-01-01': { tasks: [{ id: 7, text: 'a', completed: true }, { id: 41, text: 'b', completed: false }, { id: 12, text: 'c', completed: false }] },
+      },
+    },
+  });
+  await app.addTask('New');
+  await app.addTask('Newer');
+  assert.deepEqual((await app.rows()).map((r) => r.id), [42, 43]);
+  assert.equal(await app.page.getAttribute('#task-list > li:first-child input', 'id'), 'task-42');
+
+  for (const text of ['Newer', 'New']) {
+    await app.row(text).locator('.task-delete').click();
+    await app.page.click('#confirm-delete');
+  }
+  await app.reload();
+  await app.addTask('Again');
+  assert.deepEqual((await app.rows()).map((r) => [r.id, r.text]), [[42, 'Again']]);
+});
+
+test('rule ids count on from the load time in milliseconds', async (t) => {
+  const app = await qiv.open(t);
+  await app.addTask('One', 'daily');
+  await app.addTask('Two', 'monthly');
+  const store = await app.readStore();
+  assert.deepEqual(store.recurring.map((r) => r.id), [`r_${LOAD_MS}`, `r_${LOAD_MS + 1}`]);
+  assert.deepEqual(store['2025-01-08'].tasks.map((task) => task.recurringId), [`r_${LOAD_MS}`, `r_${LOAD_MS + 1}`]);
+});
+
+test('a failed save alerts for each change, keeps the change on screen, and the next good save writes it all', async (t) => {
+  const app = await qiv.open(t, {
+    storage: { [STORE_KEY]: { '2025-01-08': { tasks: [{ id: 1, text: 'A', completed: false }, { id: 2, text: 'B', completed: false }] } } },
+  });
+  await app.failStorageWrites();
+  await app.row('A').locator('label').click();
+  await app.row('B').locator('input').check();
+  assert.deepEqual(app.takeAlerts(), [SAVE_ALERT, SAVE_ALERT]);
+  const errors = app.takeConsoleErrors();
+  assert.equal(errors.length, 2);
+  for (const error of errors) assert.match(error, /^Failed to save to localStorage .*QuotaExceededError/);
+  // The whole day is done in memory, but the streak line only follows a save that worked.
+  assert.equal(await app.streak(), '');
+  assert.deepEqual((await app.rows()).map((r) => r.completed), [true, true]);
+  assert.equal(await app.evaluate(() => undoStack.length), 2);
+
+  await app.failStorageWrites(false);
+  await app.addTask('C');
+  await app.row('C').locator('input').check();
+  assert.deepEqual((await app.readStore())['2025-01-08'].tasks.map((task) => [task.text, task.completed]),
+    [['A', true], ['B', true], ['C', true]]);
+  assert.equal(await app.streak(), '🔥 1 day');
+});
+
+test('storage that refuses every write still lets the page start and work, alerting per save', async (t) => {
+  const app = await qiv.open(t, { failStorageWrites: true });
+  assert.deepEqual(app.takeAlerts(), [SAVE_ALERT]);
+  assert.equal(app.takeConsoleErrors().length, 1);
+  assert.equal(await app.page.getAttribute('html', 'data-theme'), 'light');
+  await app.addTask('Still works');
+  assert.deepEqual(await app.rowTexts(), ['Still works']);
+  assert.deepEqual(app.takeAlerts(), [SAVE_ALERT]);
+  app.takeConsoleErrors();
+});
+
+test('the history keeps at most 50 snapshots, each a separate copy taken before its change', async (t) => {
+  const app = await qiv.open(t, { storage: { [STORE_KEY]: { '2025-01-08': { tasks: [{ id: 1, text: 'A', completed: false }] } } } });
+  await app.evaluate(() => { redoStack.push({ store: {}, dateKey: 'x' }); });
+  for (let i = 0; i < 51; i += 1) await app.row('A').locator('input').click();
+  const history = await app.evaluate(() => ({
+    length: undoStack.length,
+    redo: redoStack.length,
+    first: undoStack[0].store['2025-01-08'].tasks[0].completed,
+    last: undoStack[49].store['2025-01-08'].tasks[0].completed,
+    dateKey: undoStack[49].dateKey,
+    shared: undoStack[49].store['2025-01-08'].tasks === store['2025-01-08'].tasks,
+  }));
+  // Change 1 (to done) fell out; snapshot 0 is from before change 2, when A was done.
+  assert.deepEqual(history, { length: 50, redo: 0, first: true, last: false, dateKey: '2025-01-08', shared: false });
+});
