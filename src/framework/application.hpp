@@ -8,6 +8,7 @@
 
 #include "context/application_context.hpp"
 #include "framework/component.hpp"
+#include "framework/file_host.hpp"
 #include "framework/open_window.hpp"
 #include "platform/platform.hpp"
 #include "platform/result.hpp"
@@ -35,6 +36,7 @@ class Application final : public WindowEvents {
   context::ApplicationContext context_;
   std::vector<std::unique_ptr<Component>> components_;
   std::string invoke_key_;
+  FileHost file_host_;
   bool runtime_available_ = false;
   bool start_up_failed_ = false;
   std::vector<std::unique_ptr<OpenWindow>> windows_;

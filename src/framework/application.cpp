@@ -1,0 +1,127 @@
+#include "framework/application.hpp"
+
+#include <cstdio>
+
+#include "framework/bridge_script.hpp"
+#include "framework/missing_runtime_dialog.hpp"
+#include "framework/private_origin.hpp"
+#include "framework/profile_folder.hpp"
+#include "framework/window_settings.hpp"
+
+namespace qiv::framework {
+namespace {
+
+FileHostSettings file_host_settings(const context::SecurityConfig& security) {
+  // The web view's form of the private origin is the internal form too, so the cut in the
+  // file host takes the same text off that the web view puts on.
+  return FileHostSettings{std::string(private_origin), std::string(private_origin), security.csp,
+                          !security.dangerous_disable_asset_csp_modification,
+                          security.headers.value_or(platform::HeaderList{})};
+}
+
+platform::Icon icon_of(const context::WindowIcon& icon) { return {icon.rgba, icon.width, icon.height}; }
+
+}  // namespace
+
+Application::Application(platform::Platform& platform, context::ApplicationContext context,
+                         std::vector<std::unique_ptr<Component>> components, std::string invoke_key)
+    : platform_(platform),
+      context_(std::move(context)),
+      components_(std::move(components)),
+      invoke_key_(std::move(invoke_key)),
+      file_host_(context_.assets, file_host_settings(context_.config.app.security),
+                 [&platform](std::span<std::uint8_t> buffer) { return platform.fill_random(buffer); }) {}
+
+platform::Result<int> Application::run() {
+  if (auto error = platform_.make_event_loop()) return platform::Error{"failed to make the event loop: " + error->message};
+  // Only remembered here; a missing runtime is reported when the first web view is made.
+  runtime_available_ = platform_.web_runtime_available();
+
+  const nlohmann::json& plugins = context_.config.plugins;
+  for (const auto& component : components_) {
+    const nlohmann::json* settings = nullptr;
+    if (plugins.is_object()) {
+      auto member = plugins.find(std::string(component->name()));
+      if (member != plugins.end()) settings = &*member;
+    }
+    if (auto error = component->setup({settings, context_.config.identifier, platform_})) {
+      return platform::Error{"failed to initialise the " + std::string(component->name()) +
+                             " component: " + *error};
+    }
+  }
+
+  const int code = platform_.run_event_loop([this] { create_windows(); });
+  // A failed start-up ends without the exit event, so nothing is saved from that run.
+  if (start_up_failed_) return code;
+  for (const auto& component : components_) component->exit();
+  return code;
+}
+
+void Application::create_windows() {
+  for (std::size_t index = 0; index < context_.config.app.windows.size(); ++index) {
+    if (!context_.config.app.windows[index].create) continue;
+    auto window = create_window(index);
+    if (!window) return fail_start_up(window.error().message);
+    windows_.push_back(std::move(window.value()));
+    OpenWindow& made = *windows_.back();
+    for (const auto& component : components_) component->window_ready(made.label(), *made.window);
+    if (context_.config.app.windows[index].visible) made.window->show(context_.config.app.windows[index].focus);
+  }
+  context_.assets.setup();
+}
+
+platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::size_t index) {
+  const auto& settings = context_.config.app.windows[index];
+  auto profile = prepare_profile_folder(platform_.local_data_folder(), context_.config.identifier);
+  if (!profile) return profile.error();
+
+  auto made = std::make_unique<OpenWindow>(settings.label, *this);
+  auto window = platform_.create_window(window_options(settings, icon_of(context_.default_window_icon)), *made);
+  if (!window) return window.error();
+  made->window = std::move(window.value());
+
+  if (!runtime_available_) {
+    platform_.show_error_dialog(missing_runtime_dialog(platform_.web_runtime()));
+    return platform::Error{missing_runtime_error(platform_.web_runtime())};
+  }
+
+  platform::WebViewOptions options = web_view_options(settings);
+  options.profile_folder = profile.value();
+  options.schemes.push_back({std::string(private_scheme), [this](const platform::ResourceRequest& request) {
+                               return file_host_.respond(request);
+                             }});
+  options.initialisation_scripts = initialisation_scripts(settings.label);
+  auto web_view = made->window->create_web_view(options);
+  if (!web_view) return web_view.error();
+  made->web_view = std::move(web_view.value());
+  made->web_view->navigate(std::string(page_address));
+  return made;
+}
+
+std::vector<std::string> Application::initialisation_scripts(std::string_view label) const {
+  std::vector<std::string> scripts{bridge_script({invoke_key_, label, label})};
+  for (const auto& component : components_) {
+    for (std::string& script : component->initialisation_scripts()) scripts.push_back(std::move(script));
+  }
+  return scripts;
+}
+
+void Application::fail_start_up(const std::string& error) {
+  start_up_failed_ = true;
+  std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
+  platform_.exit_event_loop(101);
+}
+
+void Application::window_event(OpenWindow& window, const WindowEvent& event) {
+  for (const auto& component : components_) component->window_event(window.label(), event);
+}
+
+void Application::window_destroyed(OpenWindow&) {
+  for (const auto& window : windows_) {
+    if (window->open()) return;
+  }
+  // The last window is gone, and nothing in the shell keeps the application from exiting.
+  platform_.exit_event_loop(0);
+}
+
+}  // namespace qiv::framework
