@@ -16,7 +16,7 @@ endif()
 
 set(generated "${CMAKE_CURRENT_BINARY_DIR}/generated")
 configure_file(build_settings.hpp.in "${generated}/context/build_settings.hpp" @ONLY)
-target_include_directories(qiv_context PRIVATE "${generated}")
+target_include_directories(qiv_context PUBLIC "${generated}")
 
 # The window icon is decoded from the committed PNG at build time, so it cannot drift from it.
 set(icon_png "${PROJECT_SOURCE_DIR}/icons/32x32.png")
