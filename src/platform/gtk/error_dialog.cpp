@@ -34,6 +34,12 @@ void run_error_dialog(const ErrorDialog& dialog) {
                                              GTK_BUTTONS_OK, nullptr);
   gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(widget), markup_of(dialog).c_str());
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
+  // GTK 3 message dialogs no longer draw their type's icon on their own.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* icon = gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG);
+  gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(widget), icon);
+  gtk_widget_show(icon);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   // A clicked link opens with the default handler (the label's own behaviour); the dialog stays.
   gtk_dialog_run(GTK_DIALOG(widget));
   gtk_widget_destroy(widget);

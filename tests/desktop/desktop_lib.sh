@@ -1,0 +1,168 @@
+# Helpers for the desktop tests: a private X server with openbox, a fresh home, the app, and
+# what it left behind. Sourced by each test; every process started here is ended by its pid.
+set -euo pipefail
+
+: "${QIV_EXE:?QIV_EXE names the executable under test}"
+: "${QIV_ARTIFACTS:?QIV_ARTIFACTS names the folder for screenshots}"
+
+TEST_NAME=${TEST_VARIANT:-$(basename "$0" .sh)}
+ARTIFACTS="$QIV_ARTIFACTS/$TEST_NAME"
+rm -rf "$ARTIFACTS"
+mkdir -p "$ARTIFACTS"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/qiv-desktop.XXXXXX")
+STARTED_PIDS=()
+APP_PID=""
+APP_HELPERS=()
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cleanup() {
+  local pid
+  for pid in "${STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${STARTED_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Everything the app and its libraries read of the user's places points into the work folder.
+export HOME="$WORK/home"
+export XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
+PROFILE="$XDG_DATA_HOME/com.quillbarrow.qiv"
+STORE_DB="$PROFILE/localstorage/qiv_localhost_0.localstorage"
+
+# Xvfb picks a free display itself (-displayfd), so tests can run side by side.
+start_display() {
+  local fd_file="$WORK/display"
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fd_file" >"$WORK/xvfb.log" 2>&1 &
+  STARTED_PIDS+=($!)
+  local i
+  for i in $(seq 100); do
+    [[ -s "$fd_file" ]] && break
+    sleep 0.05
+  done
+  [[ -s "$fd_file" ]] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fd_file")"
+  openbox >"$WORK/openbox.log" 2>&1 &
+  STARTED_PIDS+=($!)
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start"
+}
+
+# start_app [arguments...]: the app, its stderr kept in $WORK/stderr.<n>.
+APP_RUNS=0
+start_app() {
+  APP_RUNS=$((APP_RUNS + 1))
+  APP_STDERR="$WORK/stderr.$APP_RUNS"
+  "$QIV_EXE" "$@" 2>"$APP_STDERR" &
+  APP_PID=$!
+  STARTED_PIDS+=("$APP_PID")
+}
+
+# wait_window NAME: the id of the app's visible top-level window with exactly this title.
+wait_window() {
+  local name=$1 id="" i
+  for i in $(seq 150); do
+    id=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$name\$" 2>/dev/null | head -n1 || true)
+    [[ -n "$id" ]] && break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the app ended before its window '$name' showed"
+    sleep 0.1
+  done
+  [[ -n "$id" ]] || fail "no window '$name' within 15 s"
+  echo "$id"
+}
+
+# screenshot WINDOW FILE: the window's content as the user sees it. Cut from the screen: the
+# web view draws through GL, which a capture of the window alone shows as one flat colour.
+screenshot() {
+  local info x y w h
+  info=$(xwininfo -id "$1")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  w=$(awk '/Width:/ {print $2}' <<<"$info")
+  h=$(awk '/Height:/ {print $2}' <<<"$info")
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
+}
+
+# settled_screenshot WINDOW FILE: waits until two shots 300 ms apart are equal and show more than
+# a flat colour, so that the page is drawn and its transitions are over.
+settled_screenshot() {
+  local window=$1 out=$2 previous="$WORK/settle.png" i
+  screenshot "$window" "$previous"
+  for i in $(seq 50); do
+    sleep 0.3
+    screenshot "$window" "$out"
+    if [[ "$(compare -metric AE "$previous" "$out" null: 2>&1 || true)" == "0" &&
+          "$(convert "$out" -format %k info:)" -gt 1 ]]; then
+      return 0
+    fi
+    cp "$out" "$previous"
+  done
+  fail "the window did not settle"
+}
+
+# The app's helper processes (WebKit's network and web processes), to wait for after exit.
+remember_helpers() {
+  mapfile -t APP_HELPERS < <(ps -o pid= --ppid "$APP_PID" | tr -d ' ')
+}
+
+# wait_app_exit: waits for the app (15 s at most) and sets APP_EXIT to its exit code. Not to be
+# called in a subshell, which cannot wait for the app.
+wait_app_exit() {
+  local i
+  for i in $(seq 150); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$APP_PID" 2>/dev/null && fail "the app did not end within 15 s"
+  APP_EXIT=0
+  wait "$APP_PID" || APP_EXIT=$?
+}
+
+# close_window WINDOW: Alt+F4 through openbox, as a user would; sets APP_EXIT.
+close_window() {
+  remember_helpers
+  xdotool windowactivate "$1" 2>/dev/null || true
+  sleep 0.2
+  xdotool key alt+F4
+  wait_app_exit
+}
+
+# expect_exit CODE: the app ended with this code.
+expect_exit() {
+  [[ "$APP_EXIT" == "$1" ]] || fail "exit code $APP_EXIT, not $1"
+}
+
+# The network process writes the last of local storage after the app has gone.
+wait_helpers_gone() {
+  local pid i
+  for pid in "${APP_HELPERS[@]}"; do
+    for i in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+  done
+}
+
+# stored_value KEY: the page's localStorage value (stored as UTF-16LE) as UTF-8 text.
+stored_value() {
+  sqlite3 "$STORE_DB" "SELECT hex(value) FROM ItemTable WHERE key = '$1';" | xxd -r -p | iconv -f UTF-16LE -t UTF-8
+}
+
+expect_no_stderr() {
+  if [[ -s "$APP_STDERR" ]]; then
+    cat "$APP_STDERR" >&2
+    fail "the app wrote to stderr"
+  fi
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A task typed into the page is stored in the profile's local storage and shown again after a
+# restart.
+source "$(dirname "$0")/desktop_lib.sh"
+
+task="Water the plants $$"
+start_display
+
+start_app
+window=$(wait_window QIV)
+settled_screenshot "$window" "$ARTIFACTS/1-started.png"
+# The new-task field lies below the day list; clicking it focuses it.
+xdotool windowactivate "$window" 2>/dev/null || true
+xdotool mousemove --window "$window" 300 430 click 1
+sleep 0.2
+xdotool type --delay 15 "$task"
+xdotool key Return
+# Clicking the empty page below takes the focus out of the field, so both runs look alike.
+xdotool mousemove --window "$window" 450 680 click 1
+settled_screenshot "$window" "$ARTIFACTS/2-task-added.png"
+close_window "$window"
+expect_exit 0
+expect_no_stderr
+
+wait_helpers_gone
+[[ -f "$STORE_DB" ]] || fail "no local storage database at $STORE_DB"
+store=$(stored_value qiv-store)
+grep -qF "\"text\":\"$task\"" <<<"$store" || fail "the task is not in the stored store: $store"
+
+start_app
+window=$(wait_window QIV)
+settled_screenshot "$window" "$ARTIFACTS/3-restarted.png"
+differing=$(compare -metric AE -fuzz 2% "$ARTIFACTS/2-task-added.png" "$ARTIFACTS/3-restarted.png" \
+  "$ARTIFACTS/diff.png" 2>&1 || true)
+((differing < 200)) || fail "the restarted window differs in $differing pixels from the one before"
+close_window "$window"
+expect_exit 0
+expect_no_stderr
+echo "PASS"
