@@ -201,8 +201,9 @@ test('the hidden attribute hides every component, however it sets its own displa
 
 test('the open dialog covers the whole window, the header and an open context menu, also when the page is scrolled', async (t) => {
   const tasks = Array.from({ length: 30 }, (_, i) => task(i + 1, `Task ${i + 1}`));
+  const app = await qiv.open(t, { storage: storeWithTasks(tasks) });
   for (const width of [900, 640, 400]) {
-    const app = await qiv.open(t, { storage: storeWithTasks(tasks), viewport: { width, height: 600 } });
+    await app.page.setViewportSize({ width, height: 600 });
     await app.evaluate(() => {
       const menu = document.getElementById('context-menu');
       menu.hidden = false;
@@ -239,6 +240,7 @@ test('the open dialog covers the whole window, the header and an open context me
     const modal = await computed(app, '.confirm-modal', ['width']);
     const expected = width <= 640 ? Math.min(300, width * 0.9) : Math.min(360, width * 0.9);
     assert.equal(parseFloat(modal.width), expected, `${width}: the box's width`);
+    await app.page.keyboard.press('Escape');
   }
 });
 
