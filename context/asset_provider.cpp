@@ -21,9 +21,10 @@ std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> st
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!state) return std::nullopt;
 
-  std::vector<std::uint8_t> out;
-  out.reserve(stream.size());
-  std::uint8_t piece[kPiece];
+  // Decoded straight into the buffer's tail, one block at a time: no copy through a side piece.
+  // The buffer starts at the stored length and doubles when a block no longer fits.
+  std::vector<std::uint8_t> out(stream.size());
+  std::size_t used = 0;
   std::size_t offset = 0;
 
   for (;;) {
@@ -32,11 +33,12 @@ std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> st
     std::size_t avail_in = chunk;
     BrotliDecoderResult result;
     do {
-      std::uint8_t* next_out = piece;
+      if (out.size() - used < kPiece) out.resize(std::max(2 * out.size(), used + kPiece));
+      std::uint8_t* next_out = out.data() + used;
       std::size_t avail_out = kPiece;
       result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out,
                                              &next_out, nullptr);
-      out.insert(out.end(), piece, next_out);
+      used = static_cast<std::size_t>(next_out - out.data());
     } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
     offset += chunk - avail_in;
 
@@ -44,6 +46,7 @@ std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> st
       case BROTLI_DECODER_RESULT_SUCCESS:
         // Bytes after the end of the stream mean the entry is not one clean stream.
         if (offset != stream.size()) return std::nullopt;
+        out.resize(used);
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
         if (offset == stream.size()) return std::nullopt;  // ends early

@@ -29,6 +29,13 @@ std::optional<FoundFile> find_file(const context::AssetProvider& assets, const s
 
 }  // namespace
 
+FileHostSettings file_host_settings(const context::SecurityConfig& security,
+                                    std::string internal_origin, std::string page_origin) {
+  return {std::move(internal_origin), std::move(page_origin), security.csp,
+          !security.dangerous_disable_asset_csp_modification,
+          security.headers.value_or(platform::HeaderList{})};
+}
+
 FileHost::FileHost(const context::AssetProvider& assets, FileHostSettings settings,
                    RandomFill random)
     : assets_(assets), settings_(std::move(settings)), random_(std::move(random)) {}

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "context/application_config.hpp"
 #include "context/asset_provider.hpp"
 #include "framework/random_fill.hpp"
 #include "platform/resource_request.hpp"
@@ -24,6 +25,10 @@ struct FileHostSettings {
   // Sent first in every found file's answer.
   platform::HeaderList extra_headers;
 };
+
+// The settings that the configuration's security section gives, for a host at these origins.
+FileHostSettings file_host_settings(const context::SecurityConfig& security,
+                                    std::string internal_origin, std::string page_origin);
 
 class FileHost {
  public:

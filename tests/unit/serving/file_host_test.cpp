@@ -186,6 +186,24 @@ TEST_F(PackedFileHost, RequestsThatAreNotHttpGetABareBadRequest) {
   EXPECT_EQ(respond(request("qiv://localhost/", "GET", {{"X-Note", "caf\xC3\xA9\tok"}})).status, 200);
 }
 
+TEST(FileHostSettingsOf, TakesPolicyModificationAndExtraHeadersFromTheSecuritySection) {
+  context::SecurityConfig security;
+  security.csp = "default-src 'self'";
+  security.dangerous_disable_asset_csp_modification = true;
+  security.headers = HeaderList{{"X-One", "1"}};
+  const FileHostSettings s = framework::file_host_settings(security, "qiv://localhost", "http://page");
+  EXPECT_EQ(s.internal_origin, "qiv://localhost");
+  EXPECT_EQ(s.page_origin, "http://page");
+  EXPECT_EQ(s.csp, "default-src 'self'");
+  EXPECT_FALSE(s.may_modify_csp);
+  EXPECT_EQ(s.extra_headers, (HeaderList{{"X-One", "1"}}));
+
+  const FileHostSettings defaults = framework::file_host_settings({}, "a", "b");
+  EXPECT_FALSE(defaults.csp);
+  EXPECT_TRUE(defaults.may_modify_csp);
+  EXPECT_TRUE(defaults.extra_headers.empty());
+}
+
 TEST(FileHostNotFound, AnswersWith500AndThePathWhenNotEvenThePageIsThere) {
   const context::AssetProvider empty(context::AssetTable{});
   int draws = 0;
