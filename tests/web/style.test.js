@@ -136,6 +136,12 @@ test('the page takes its colours from the palette and follows a theme switch at 
     }
     const fixed = await computed(app, '.view-tab.active', ['color']);
     assert.equal(fixed.color, 'rgb(255, 255, 255)', `${theme}: the active tab's text stays white`);
+    await app.page.hover('#prevDay');
+    await settle(app);
+    const arrow = await computed(app, '#prevDay', ['background-color', 'color']);
+    assert.deepEqual(arrow, { 'background-color': 'rgba(196, 69, 69, 0.04)', color: palette['--color-accent'] },
+      `${theme}: an arrow under the pointer has the faint light-accent background`);
+    await app.page.mouse.move(0, 0);
   }
 });
 
