@@ -1,87 +1,56 @@
 'use strict';
-// Serves the page's folder to the browser under the page's security policy.
+// Serves the page to the browser as the shell does: the packed files of this build, answered by
+// the shell's own file host (tests/web/host, a loopback HTTP server) under the real policy header.
 // Tests see only startServer() and what it returns, so the inside can become another server.
 
-const fs = require('node:fs/promises');
-const http = require('node:http');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
+const readline = require('node:readline');
 
-const WEB_ROOT = path.resolve(__dirname, '..', '..', '..', 'web');
 const ORIGIN = 'http://qiv.localhost';
 
-// The configured policy, plus the script directive that the shell adds when it serves the page.
-const CONTENT_SECURITY_POLICY = [
-  "default-src 'self'",
-  "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com",
-  "font-src 'self' https://fonts.gstatic.com",
-  "img-src 'self' data:",
-  "connect-src 'self' https://git.quillbarrow.com",
-  "script-src 'self'",
-].join('; ');
-
-const CONTENT_TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-};
-
-// The same fallbacks as the shell: the path, then with ".html", then "/index.html", then the page.
-function candidates(urlPath) {
-  const clean = urlPath.replace(/\/+$/, '');
-  return [clean, `${clean}.html`, `${clean}/index.html`, '/index.html'];
+// CTest names the server binary; run by hand, the tests look in the default build folder.
+function hostBinary() {
+  const binary = process.env.QIV_TEST_HOST
+    || path.resolve(__dirname, '..', '..', '..', 'build', 'tests', 'web', 'host', 'qiv_test_host');
+  if (!fs.existsSync(binary)) {
+    throw new Error(`no test host at ${binary}: build the project (target qiv_test_host) or set QIV_TEST_HOST`);
+  }
+  return binary;
 }
 
-async function readAsset(urlPath) {
-  for (const candidate of candidates(urlPath)) {
-    const file = path.resolve(WEB_ROOT, `.${candidate}`);
-    if (!file.startsWith(WEB_ROOT + path.sep)) continue;
-    try {
-      return { file, body: await fs.readFile(file) };
-    } catch {
-      // try the next fallback
-    }
-  }
-  return null;
-}
-
-async function handle(request, response) {
-  const { pathname } = new URL(request.url, ORIGIN);
-  const asset = await readAsset(decodeURIComponent(pathname));
-  if (!asset) {
-    response.writeHead(404, { 'Content-Type': 'text/plain' });
-    response.end('not found');
-    return;
-  }
-  const ext = path.extname(asset.file);
-  const headers = {
-    'Content-Type': CONTENT_TYPES[ext] || 'application/octet-stream',
-    'Access-Control-Allow-Origin': ORIGIN,
-    'Cache-Control': 'no-store',
-  };
-  if (ext === '.html') headers['Content-Security-Policy'] = CONTENT_SECURITY_POLICY;
-  response.writeHead(200, headers);
-  response.end(asset.body);
+// Resolves once the host prints the port it listens on.
+function waitForPort(child) {
+  return new Promise((resolve, reject) => {
+    const lines = readline.createInterface({ input: child.stdout });
+    const fail = (why) => { lines.close(); reject(new Error(`test host did not start: ${why}`)); };
+    child.once('error', (error) => fail(error.message));
+    child.once('exit', (code, signal) => fail(`exited with ${signal || code}`));
+    lines.once('line', (line) => {
+      const match = /^listening (\d+)$/.exec(line);
+      if (!match) return fail(`unexpected output "${line}"`);
+      child.removeAllListeners('exit');
+      child.removeAllListeners('error');
+      return resolve(Number(match[1]));
+    });
+  });
 }
 
 // Resolves to { origin, hostResolverRules, close }. The browser reaches `origin` through
 // `hostResolverRules` (a Chromium --host-resolver-rules value), which also keeps every other host offline.
 async function startServer() {
-  const server = http.createServer((request, response) => {
-    handle(request, response).catch(() => {
-      response.writeHead(500);
-      response.end();
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
+  const child = spawn(hostBinary(), [], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const port = await waitForPort(child);
   return {
     origin: ORIGIN,
     hostResolverRules: `MAP qiv.localhost 127.0.0.1:${port}, MAP * ~NOTFOUND`,
     close: () => new Promise((resolve) => {
-      server.closeAllConnections();
-      server.close(() => resolve());
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
+      child.once('exit', () => resolve());
+      return child.kill('SIGTERM');
     }),
   };
 }
 
-module.exports = { startServer, CONTENT_SECURITY_POLICY };
+module.exports = { startServer };
