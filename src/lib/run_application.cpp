@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "framework/builder.hpp"
 #include "framework/link_opener.hpp"
 #include "framework/updater.hpp"
 #include "framework/window_state.hpp"
@@ -22,12 +21,17 @@ int fatal(const std::string& message) {
 
 }  // namespace
 
-int run_application(qiv::platform::Platform& platform, const ContextBuilder& build_context) {
+qiv::framework::Builder make_builder(qiv::platform::Platform& platform) {
   using namespace qiv::framework;
   Builder builder(platform);
   builder.add_component(std::make_unique<LinkOpener>(LinkOpenerOptions{.open_clicked_links = true}));
   builder.add_component(std::make_unique<Updater>());
   builder.add_component(std::make_unique<WindowState>());
+  return builder;
+}
+
+int run_application(qiv::platform::Platform& platform, const ContextBuilder& build_context) {
+  qiv::framework::Builder builder = make_builder(platform);
 
   std::optional<qiv::context::ApplicationContext> context;
   ThreadOutcome outcome = run_on_thread(startup_thread_name, startup_stack_size,

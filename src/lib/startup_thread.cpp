@@ -21,6 +21,9 @@ void report_panic(const std::string& thread, const char* what) {
 
 void* run_work(void* argument) {
   auto* work = static_cast<ThreadWork*>(argument);
+  // Named from inside, so the name is there before the work starts. Linux keeps 15 bytes of
+  // a name and refuses a longer one whole.
+  pthread_setname_np(pthread_self(), work->name.substr(0, 15).c_str());
   try {
     work->work();
   } catch (const std::exception& error) {
@@ -49,9 +52,6 @@ ThreadOutcome run_on_thread(const std::string& name, std::size_t stack_size, std
   pthread_attr_destroy(&attributes);
   if (error) return ThreadNotStarted{os_error(error)};
 
-  // Linux keeps 15 bytes of a thread's name; a longer one would be refused whole.
-  const std::string kept = name.substr(0, 15);
-  pthread_setname_np(thread, kept.c_str());
   pthread_join(thread, nullptr);
   if (state.panicked) return ThreadPanicked{};
   return ThreadJoined{};

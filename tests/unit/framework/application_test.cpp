@@ -1,0 +1,233 @@
+// The framework's run on a fake platform: component hooks and their order, the main window and
+// its web view as configured, the failures of start-up and the exit.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "context/context_builder.hpp"
+#include "context/packed_asset_table.hpp"
+#include "fake_platform.hpp"
+#include "framework/builder.hpp"
+#include "recording_component.hpp"
+#include "temporary_folder.hpp"
+
+namespace qiv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::FakePlatform;
+using testing::FakeWindow;
+using testing::RecordingComponent;
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  ApplicationTest() { platform.data_folder = folder.path() / "not" / "yet" / "there"; }
+
+  // Runs a builder with three recording components; the fake user does what `before_close`
+  // says, then closes the window.
+  platform::Result<int> run(std::optional<std::string> second_setup_error = std::nullopt,
+                            std::function<void(FakeWindow&)> before_close = {}) {
+    framework::Builder builder(platform);
+    builder.add_component(std::make_unique<RecordingComponent>("first", log));
+    builder.add_component(std::make_unique<RecordingComponent>("updater", log, second_setup_error));
+    builder.add_component(std::make_unique<RecordingComponent>("third", log));
+    platform.user = [before_close](FakePlatform& fake) {
+      if (before_close) before_close(*fake.windows.at(0));
+      fake.windows.at(0)->close();
+    };
+    return std::move(builder).run(qiv_lib::run_inner(context::packed_asset_table()));
+  }
+
+  FakeWindow& main_window() { return *platform.windows.at(0); }
+
+  testing::TemporaryFolder folder;
+  FakePlatform platform;
+  std::vector<std::string> log;
+};
+
+TEST_F(ApplicationTest, HooksReachTheComponentsInRegistrationOrderFromSetUpToExit) {
+  auto result = run();
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result.value(), 0);
+  // Each component gets its own member of `plugins`: only the updater has one.
+  ASSERT_EQ(log.size(), 12u);
+  EXPECT_EQ(log[0], "first setup");
+  EXPECT_THAT(log[1], HasSubstr("updater setup {\"endpoints\":[\"https://"));
+  EXPECT_EQ(log[2], "third setup");
+  EXPECT_THAT(std::vector(log.begin() + 3, log.end()),
+              ElementsAre("first ready main", "updater ready main", "third ready main",
+                          "first close requested main", "updater close requested main",
+                          "third close requested main", "first exit", "updater exit", "third exit"));
+}
+
+TEST_F(ApplicationTest, StartUpRunsInItsOrderAndTheLastClosedWindowEndsTheLoopWithZero) {
+  ASSERT_TRUE(run().ok());
+  EXPECT_THAT(platform.calls, ElementsAre("make_event_loop", "web_runtime_available", "run_event_loop",
+                                          "create_window", "exit_event_loop 0"));
+}
+
+TEST_F(ApplicationTest, TheMainWindowIsMadeFromTheConfiguration) {
+  ASSERT_TRUE(run().ok());
+  ASSERT_EQ(platform.windows.size(), 1u);
+  const platform::WindowOptions& options = main_window().options;
+  EXPECT_EQ(options.title, "QIV");
+  EXPECT_EQ(options.inner_size.width, 900);
+  EXPECT_EQ(options.inner_size.height, 700);
+  ASSERT_TRUE(options.min_inner_size);
+  EXPECT_EQ(options.min_inner_size->width, 640);
+  EXPECT_EQ(options.min_inner_size->height, 480);
+  EXPECT_FALSE(options.max_inner_size);
+  EXPECT_FALSE(options.center);
+  EXPECT_TRUE(options.resizable);
+  EXPECT_TRUE(options.decorations);
+  EXPECT_FALSE(options.maximized);
+  EXPECT_FALSE(options.fullscreen);
+  ASSERT_TRUE(options.icon);
+  EXPECT_EQ(options.icon->width, 32u);
+  EXPECT_EQ(options.icon->height, 32u);
+  EXPECT_EQ(options.icon->rgba.size(), 4096u);
+  // Shown with the keyboard focus only after the components were told it is ready.
+  EXPECT_EQ(main_window().shown, 1);
+  EXPECT_TRUE(main_window().focused);
+}
+
+TEST_F(ApplicationTest, TheWebViewKeepsItsProfileUnderTheIdentifierAndOpensThePrivateOrigin) {
+  ASSERT_TRUE(run().ok());
+  ASSERT_TRUE(main_window().web_view_options);
+  const platform::WebViewOptions& options = *main_window().web_view_options;
+  const auto profile = *platform.data_folder / "com.quillbarrow.qiv";
+  EXPECT_EQ(options.profile_folder, profile);
+  EXPECT_TRUE(std::filesystem::is_directory(profile));  // made with its missing parents
+  EXPECT_FALSE(options.incognito);
+  EXPECT_FALSE(options.developer_tools);
+  EXPECT_FALSE(options.zoom_hotkeys);
+  EXPECT_TRUE(options.default_context_menus);
+  EXPECT_FALSE(options.external_drop);
+  EXPECT_FALSE(options.swipe_navigation);
+  EXPECT_TRUE(options.autofill);
+  EXPECT_THAT(main_window().navigations, ElementsAre("qiv://localhost/"));
+}
+
+TEST_F(ApplicationTest, TheQivSchemeIsAnsweredByTheFileHost) {
+  platform::ResourceResponse page;
+  ASSERT_TRUE(run(std::nullopt, [&](FakeWindow& window) {
+                const platform::WebViewOptions& options = *window.web_view_options;
+                ASSERT_EQ(options.schemes.size(), 1u);
+                EXPECT_EQ(options.schemes[0].name, "qiv");
+                page = options.schemes[0].handler({"GET", "qiv://localhost/", {}, {}});
+              }).ok());
+  EXPECT_EQ(page.status, 200);
+  EXPECT_THAT(page.headers, ::testing::Contains(std::pair<std::string, std::string>(
+                                "Access-Control-Allow-Origin", "qiv://localhost")));
+  EXPECT_THAT(std::string(page.body.begin(), page.body.end()), HasSubstr("<html"));
+}
+
+TEST_F(ApplicationTest, TheBridgeComesFirstAmongTheInjectedScriptsThenTheComponentsInOrder) {
+  ASSERT_TRUE(run().ok());
+  const auto& scripts = main_window().web_view_options->initialisation_scripts;
+  ASSERT_EQ(scripts.size(), 4u);
+  EXPECT_THAT(scripts[0], HasSubstr("__QIV_INTERNALS__"));
+  EXPECT_THAT(std::vector(scripts.begin() + 1, scripts.end()),
+              ElementsAre("/* first */", "/* updater */", "/* third */"));
+}
+
+TEST_F(ApplicationTest, WithoutALocalDataFolderTheRuntimeChoosesThePlace) {
+  platform.data_folder.reset();
+  ASSERT_TRUE(run().ok());
+  EXPECT_FALSE(main_window().web_view_options->profile_folder);
+}
+
+TEST_F(ApplicationTest, AFailingComponentSetUpEndsStartUpBeforeTheLoopAndLaterComponents) {
+  auto result = run("no endpoint");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, "failed to initialise the updater component: no endpoint");
+  EXPECT_THAT(log, ElementsAre("first setup", ::testing::StartsWith("updater setup")));
+  EXPECT_FALSE(platform.loop_ran);
+}
+
+TEST_F(ApplicationTest, AnEventLoopThatCannotBeMadeIsAnError) {
+  platform.event_loop_error = platform::Error{"cannot open the display"};
+  auto result = run();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, "failed to make the event loop: cannot open the display");
+  EXPECT_THAT(log, IsEmpty());
+}
+
+// Failures while the window is made: the message, exit code 101, and no exit hooks, so that
+// nothing is saved from a run that never started.
+struct WindowFailure {
+  const char* name;
+  std::function<void(FakePlatform&, const std::filesystem::path&)> arrange;
+  const char* message;
+};
+
+void PrintTo(const WindowFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class WindowFailureTest : public ApplicationTest, public ::testing::WithParamInterface<WindowFailure> {};
+
+TEST_P(WindowFailureTest, EndsStartUpWith101AndItsMessage) {
+  GetParam().arrange(platform, folder.path());
+  ::testing::internal::CaptureStderr();
+  auto result = run();
+  const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value(), 101);
+  EXPECT_THAT(stderr_text, ::testing::StartsWith(std::string("Failed to setup app: ") + GetParam().message));
+  EXPECT_THAT(log, ::testing::Not(::testing::Contains(HasSubstr("exit"))));
+  EXPECT_THAT(log, ::testing::Not(::testing::Contains(HasSubstr("ready"))));
+  for (const auto& window : platform.windows) {
+    EXPECT_EQ(window->shown, 0);
+    EXPECT_FALSE(window->web_view_options);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowFailureTest,
+    ::testing::Values(
+        WindowFailure{"MissingRuntime", [](FakePlatform& p, auto&) { p.runtime_installed = false; },
+                      "the TestView runtime is not installed\n"},
+        WindowFailure{"WindowNotMade",
+                      [](FakePlatform& p, auto&) { p.window_error = platform::Error{"no screen"}; },
+                      "no screen\n"},
+        WindowFailure{"ProfileFolderBlockedByAFile",
+                      [](FakePlatform& p, const std::filesystem::path& root) {
+                        p.data_folder = root;
+                        std::ofstream(root / "com.quillbarrow.qiv") << "kept";
+                      },
+                      "failed to create the web-view profile folder "}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ApplicationTest, AMissingRuntimeIsToldInTheErrorDialogBeforeStartUpEnds) {
+  platform.runtime_installed = false;
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(run().ok());
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  const platform::ErrorDialog& dialog = platform.dialogs[0];
+  EXPECT_EQ(dialog.title, "Error");
+  ASSERT_EQ(dialog.paragraphs.size(), 3u);
+  EXPECT_EQ(dialog.paragraphs[0].text, "Could not find the TestView Runtime.");
+  EXPECT_EQ(dialog.paragraphs[1].text, "Make sure it is installed or install the package testview");
+  EXPECT_EQ(dialog.paragraphs[2].text,
+            "You may have it installed on another user account, but it is not available for this one.");
+  EXPECT_THAT(platform.calls, ElementsAre("make_event_loop", "web_runtime_available", "run_event_loop",
+                                          "create_window", "show_error_dialog", "exit_event_loop 101"));
+}
+
+TEST_F(ApplicationTest, AProfileFolderThatCannotBeMadeLeavesWhatIsInItsPlace) {
+  platform.data_folder = folder.path();
+  std::ofstream(folder.path() / "com.quillbarrow.qiv") << "kept";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(run().ok());
+  ::testing::internal::GetCapturedStderr();
+  std::ifstream kept(folder.path() / "com.quillbarrow.qiv");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  EXPECT_THAT(platform.windows, IsEmpty());  // the folder comes before the window
+}
+
+}  // namespace
+}  // namespace qiv
