@@ -261,7 +261,8 @@ function useQiv() {
     }
 
     if (options.clock === 'paused') {
-      await page.clock.install({ time: now });
+      // The installed clock runs until paused; starting it early keeps the pause from lying behind it.
+      await page.clock.install({ time: new Date(now.getTime() - 3600 * 1000) });
       await page.clock.pauseAt(now);
     } else {
       await page.clock.setFixedTime(now);
