@@ -14,9 +14,8 @@ namespace {
 FileHostSettings file_host_settings(const context::SecurityConfig& security) {
   // The web view's form of the private origin is the internal form too, so the cut in the
   // file host takes the same text off that the web view puts on.
-  return FileHostSettings{std::string(private_origin), std::string(private_origin), security.csp,
-                          !security.dangerous_disable_asset_csp_modification,
-                          security.headers.value_or(platform::HeaderList{})};
+  return framework::file_host_settings(security, std::string(private_origin),
+                                       std::string(private_origin));
 }
 
 platform::Icon icon_of(const context::WindowIcon& icon) { return {icon.rgba, icon.width, icon.height}; }
