@@ -16,12 +16,14 @@
 #include "context/application_config.hpp"
 #include "context/packed_asset_table.hpp"
 #include "framework/file_host.hpp"
+#include "framework/private_origin.hpp"
 #include "tests/web/host/http_connection.hpp"
 
 namespace {
 
+// The page's origin in the tests, and the form of it that a web view hands the shell.
+constexpr std::string_view page_origin = "http://qiv.localhost";
 constexpr std::string_view web_view_prefix = "http://qiv.";
-constexpr std::string_view internal_name = "qiv";
 
 bool system_random(std::span<std::uint8_t> buffer) {
   std::size_t filled = 0;
@@ -37,7 +39,8 @@ bool system_random(std::span<std::uint8_t> buffer) {
 // The web view's form of the private origin becomes the file host's internal one.
 qiv::platform::ResourceRequest to_internal(qiv::platform::ResourceRequest request) {
   if (request.url.starts_with(web_view_prefix)) {
-    request.url = std::string(internal_name) + "://" + request.url.substr(web_view_prefix.size());
+    request.url = std::string(qiv::framework::private_scheme) + "://" +
+                  request.url.substr(web_view_prefix.size());
   }
   return request;
 }
@@ -49,8 +52,9 @@ int main() {
   const qiv::context::ApplicationConfig config = qiv::context::make_application_config();
   const qiv::framework::FileHost host(
       assets,
-      qiv::framework::file_host_settings(config.app.security, "qiv://localhost",
-                                         "http://qiv.localhost"),
+      qiv::framework::file_host_settings(config.app.security,
+                                         std::string(qiv::framework::private_origin),
+                                         std::string(page_origin)),
       system_random);
 
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
