@@ -157,7 +157,8 @@ wait_helpers_gone() {
 
 # stored_value KEY: the page's localStorage value (stored as UTF-16LE) as UTF-8 text.
 stored_value() {
-  sqlite3 "$STORE_DB" "SELECT hex(value) FROM ItemTable WHERE key = '$1';" | xxd -r -p | iconv -f UTF-16LE -t UTF-8
+  sqlite3 "$STORE_DB" "SELECT hex(value) FROM ItemTable WHERE key = '$1';" |
+    perl -ne 'chomp; print pack("H*", $_)' | iconv -f UTF-16LE -t UTF-8
 }
 
 expect_no_stderr() {
