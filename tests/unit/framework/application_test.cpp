@@ -50,16 +50,21 @@ class ApplicationTest : public ::testing::Test {
 };
 
 TEST_F(ApplicationTest, HooksReachTheComponentsInRegistrationOrderFromSetUpToExit) {
-  auto result = run();
+  auto result = run(std::nullopt, [](FakeWindow& window) {
+    window.listener.resized({1800, 1400});
+    window.listener.moved({10, 20});
+  });
   ASSERT_TRUE(result.ok()) << result.error().message;
   EXPECT_EQ(result.value(), 0);
   // Each component gets its own member of `plugins`: only the updater has one.
-  ASSERT_EQ(log.size(), 12u);
+  ASSERT_EQ(log.size(), 18u);
   EXPECT_EQ(log[0], "first setup");
   EXPECT_THAT(log[1], HasSubstr("updater setup {\"endpoints\":[\"https://"));
   EXPECT_EQ(log[2], "third setup");
   EXPECT_THAT(std::vector(log.begin() + 3, log.end()),
               ElementsAre("first ready main", "updater ready main", "third ready main",
+                          "first resized main", "updater resized main", "third resized main",
+                          "first moved main", "updater moved main", "third moved main",
                           "first close requested main", "updater close requested main",
                           "third close requested main", "first exit", "updater exit", "third exit"));
 }
