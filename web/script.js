@@ -16,6 +16,9 @@ let currentView = 'day';
 let globalTaskIdCounter = 0;
 let undoStack = [];
 let redoStack = [];
+let saveScheduled = false;
+// The stored text while the store is unchanged since it was read or written: a free snapshot.
+let savedStoreText = null;
 
 const dateDisplayElement = document.getElementById('current-date-text');
 const taskListElement = document.getElementById('task-list');
@@ -58,12 +61,30 @@ function isListOfObjects(value) {
   return Array.isArray(value) && value.every(isPlainObject);
 }
 
-function hasStoreShape(value) {
-  if (!isPlainObject(value)) return false;
-  return Object.entries(value).every(([key, member]) => {
-    if (key === 'recurring') return member == null || isListOfObjects(member);
-    return isPlainObject(member) && (member.tasks == null || isListOfObjects(member.tasks));
-  });
+
+// The store's shape, checked in one pass that also finds the largest task id.
+// Returns that id (0 without tasks), or -1 when the value is not a store.
+function checkStoreShape(value) {
+  if (!isPlainObject(value)) return -1;
+  let largestId = 0;
+  for (const key in value) {
+    const member = value[key];
+    if (key === 'recurring') {
+      if (member != null && !isListOfObjects(member)) return -1;
+      continue;
+    }
+    if (!isPlainObject(member)) return -1;
+    const tasks = member.tasks;
+    if (tasks == null) continue;
+    if (!Array.isArray(tasks)) return -1;
+    for (let i = 0; i < tasks.length; i += 1) {
+      const task = tasks[i];
+      if (!isPlainObject(task)) return -1;
+      const id = Number(task.id);
+      if (id > largestId) largestId = id;
+    }
+  }
+  return largestId;
 }
 
 function loadStore() {
@@ -82,7 +103,8 @@ function loadStore() {
   } catch {
     parsed = undefined;
   }
-  if (!hasStoreShape(parsed)) {
+  const largestId = checkStoreShape(parsed);
+  if (largestId < 0) {
     try {
       localStorage.setItem(CORRUPTED_BACKUP_KEY, text);
     } catch {
@@ -91,25 +113,34 @@ function loadStore() {
     alert(`Stored data was corrupted and has been reset. Use Import to restore from "${CORRUPTED_BACKUP_KEY}" in localStorage if needed.`);
     return {};
   }
-
-  for (const [key, entry] of Object.entries(parsed)) {
-    if (key === 'recurring' || !Array.isArray(entry.tasks)) continue;
-    for (const task of entry.tasks) {
-      const id = Number(task.id);
-      if (id > globalTaskIdCounter) globalTaskIdCounter = id;
-    }
-  }
+  if (largestId > globalTaskIdCounter) globalTaskIdCounter = largestId;
+  savedStoreText = text;
   return parsed;
 }
 
+// Writing a large store takes tens of milliseconds, so a change is written just after the frame
+// that shows it, and changes made within one frame share one write. Leaving the page writes at once.
 function saveStore() {
+  savedStoreText = null;
+  if (saveScheduled) return;
+  saveScheduled = true;
+  requestAnimationFrame(() => setTimeout(flushStore, 0));
+  // Frames stop while the window is hidden; the write must not wait for them.
+  setTimeout(flushStore, 250);
+}
+
+function flushStore() {
+  if (!saveScheduled) return;
+  saveScheduled = false;
+  const text = JSON.stringify(store);
   try {
-    localStorage.setItem(STORAGE_KEY, JSON.stringify(store));
+    localStorage.setItem(STORAGE_KEY, text);
   } catch (err) {
     console.error('Failed to save to localStorage', err);
     alert('Failed to save data. Your storage may be full.');
     return;
   }
+  savedStoreText = text;
   updateStats();
 }
 
@@ -146,6 +177,7 @@ function loadDate(dateKey) {
 }
 
 function ensureDateWithRecurring(dateKey) {
+  savedStoreText = null;
   const entry = store[dateKey];
   if (!entry) {
     store[dateKey] = { tasks: [], suppressed: {} };
@@ -217,6 +249,7 @@ function suppressRecurringOnDate(dateKey, taskId) {
   if (!tasks) return;
   const task = tasks.find((t) => t.id === taskId);
   if (!task || !task.recurringId) return;
+  savedStoreText = null;
   const entry = store[dateKey];
   if (!isPlainObject(entry.suppressed)) entry.suppressed = {};
   entry.suppressed[task.recurringId] = true;
@@ -230,7 +263,8 @@ function getDayCompletion(dateKey) {
 
 function pushUndo() {
   if (undoStack.length >= MAX_UNDO) undoStack.shift();
-  undoStack.push({ store: JSON.parse(JSON.stringify(store)), dateKey: currentDateKey });
+  const text = savedStoreText !== null ? savedStoreText : JSON.stringify(store);
+  undoStack.push({ store: JSON.parse(text), dateKey: currentDateKey });
   redoStack = [];
 }
 
@@ -620,6 +654,10 @@ for (const tab of document.querySelectorAll('.view-tab')) {
   tab.addEventListener('click', () => switchView(tab.dataset.view));
 }
 setupConfirmDialog();
+window.addEventListener('pagehide', flushStore);
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') flushStore();
+});
 
 setupTheme();
 

@@ -34,10 +34,9 @@ test('the store is written as compact JSON in first-insertion order, rules betwe
   const rule = `{"id":"${ruleId}","text":"Café ☕ \\"5 km\\"","type":"weekly","created":"2025-01-07"}`;
   const day7 = (tasks) => `"2025-01-07":{"tasks":[{"id":3,"text":"Stretch","completed":true}${tasks}],"note":"kept"}`;
 
-  // The rule is saved on its own first, then the day with the task that made it.
+  // The rule and the task that made it reach storage in one write.
   const writes = (await app.storageWrites()).filter(([key]) => key === STORE_KEY).map(([, value]) => value);
   assert.deepEqual(writes, [
-    `{"2025-01-06":{"tasks":[]},${day7('')},"recurring":[${rule}]}`,
     `{"2025-01-06":{"tasks":[]},${day7(`,{"id":4,"text":"Café ☕ \\"5 km\\"","completed":false,"recurringId":"${ruleId}"}`)},"recurring":[${rule}]}`,
   ]);
 
@@ -133,7 +132,9 @@ test('a failed save alerts for each change, keeps the change on screen, and the 
   });
   await app.failStorageWrites();
   await app.row('A').locator('label').click();
+  await app.settle();
   await app.row('B').locator('input').check();
+  await app.settle();
   assert.deepEqual(app.takeAlerts(), [SAVE_ALERT, SAVE_ALERT]);
   const errors = app.takeConsoleErrors();
   assert.equal(errors.length, 2);
@@ -153,11 +154,13 @@ test('a failed save alerts for each change, keeps the change on screen, and the 
 
 test('storage that refuses every write still lets the page start and work, alerting per save', async (t) => {
   const app = await qiv.open(t, { failStorageWrites: true });
+  await app.settle();
   assert.deepEqual(app.takeAlerts(), [SAVE_ALERT]);
   assert.equal(app.takeConsoleErrors().length, 1);
   assert.equal(await app.page.getAttribute('html', 'data-theme'), 'light');
   await app.addTask('Still works');
   assert.deepEqual(await app.rowTexts(), ['Still works']);
+  await app.settle();
   assert.deepEqual(app.takeAlerts(), [SAVE_ALERT]);
   app.takeConsoleErrors();
 });
@@ -176,4 +179,24 @@ test('the history keeps at most 50 snapshots, each a separate copy taken before 
   }));
   // Change 1 (to done) fell out; snapshot 0 is from before change 2, when A was done.
   assert.deepEqual(history, { length: 50, redo: 0, first: true, last: false, dateKey: '2025-01-08', shared: false });
+});
+
+test('a change reaches storage by itself right after its frame, and at once when the page is left', async (t) => {
+  const rawDay = (app) => app.page.evaluate(() => JSON.parse(localStorage.getItem('qiv-store'))['2025-01-08'].tasks);
+  const fixed = await qiv.open(t, { storage: { [STORE_KEY]: { '2025-01-08': { tasks: [{ id: 1, text: 'A', completed: false }] } } } });
+  await fixed.row('A').locator('input').check();
+  await fixed.page.waitForFunction(() => JSON.parse(localStorage.getItem('qiv-store'))['2025-01-08'].tasks[0].completed === true);
+
+  // With the page's clock stopped no frame comes; leaving the page still writes the change.
+  const stopped = await qiv.open(t, { clock: 'paused', storage: { [STORE_KEY]: { '2025-01-08': { tasks: [{ id: 1, text: 'A', completed: false }] } } } });
+  await stopped.row('A').locator('input').check();
+  await stopped.addTask('B');
+  assert.deepEqual((await rawDay(stopped)).map((task) => task.completed), [false]);
+  await stopped.page.reload();
+  await stopped.page.waitForSelector('#task-list > li');
+  assert.deepEqual((await rawDay(stopped)).map((task) => [task.text, task.completed]), [['A', true], ['B', false]]);
+  assert.deepEqual(await stopped.rows(), [
+    { id: 1, text: 'A', completed: true, badge: null },
+    { id: 2, text: 'B', completed: false, badge: null },
+  ]);
 });

@@ -93,7 +93,8 @@ class QivPage {
     });
   }
 
-  // Expected alerts and console errors are taken by the test; what is left fails it at the end.
+  // Expected alerts and console errors are taken by the test (after settle() where they come from
+  // a save); what is left fails it at the end.
   takeAlerts() {
     return this.alerts.splice(0).map((a) => a.message);
   }
@@ -117,6 +118,7 @@ class QivPage {
   // (a null value removes a key), and the clock is set to `now`, wall time in the page's zone.
   // Works with the default fixed clock.
   async restart({ now, storage } = {}) {
+    await this.settle();
     if (storage) {
       await this.page.evaluate(writeStorage, storageEntries(storage));
     }
@@ -124,12 +126,19 @@ class QivPage {
     await this.reload();
   }
 
+  // Writes a store change that is still waiting for its frame, so that storage, the streak line
+  // and any save alert show every change made so far.
+  async settle() {
+    await this.page.evaluate(() => { if (typeof flushStore === 'function') flushStore(); });
+  }
+
   // Runs a function inside the page, where the script's page-wide state is in scope.
   evaluate(fn, arg) {
     return this.page.evaluate(fn, arg);
   }
 
-  storageText(key) {
+  async storageText(key) {
+    await this.settle();
     return this.page.evaluate((k) => localStorage.getItem(k), key);
   }
 
@@ -139,7 +148,8 @@ class QivPage {
   }
 
   // Starts recording every localStorage write as [key, value]; read them with storageWrites().
-  recordStorageWrites() {
+  async recordStorageWrites() {
+    await this.settle();
     return this.page.evaluate(() => {
       window.__qivWrites = [];
       const realSetItem = Storage.prototype.setItem;
@@ -150,7 +160,8 @@ class QivPage {
     });
   }
 
-  storageWrites() {
+  async storageWrites() {
+    await this.settle();
     return this.page.evaluate(() => window.__qivWrites.splice(0));
   }
 
@@ -192,7 +203,8 @@ class QivPage {
     return this.page.$eval('#current-date-text', (el) => ({ text: el.textContent, datetime: el.getAttribute('datetime') }));
   }
 
-  streak() {
+  async streak() {
+    await this.settle();
     return this.page.textContent('#streak-display');
   }
 
@@ -239,6 +251,7 @@ function useQiv() {
     const page = await context.newPage();
     const app = new QivPage(context, page, server.origin, timeZone);
     t.after(async () => {
+      await app.settle().catch(() => {});
       await context.close();
       app.assertNothingUnexpected();
     });
