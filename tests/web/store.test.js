@@ -179,6 +179,22 @@ test('the history keeps at most 50 snapshots, each a separate copy taken before 
   }));
   // Change 1 (to done) fell out; snapshot 0 is from before change 2, when A was done.
   assert.deepEqual(history, { length: 50, redo: 0, first: true, last: false, dateKey: '2025-01-08', shared: false });
+
+  // A snapshot also holds what is not written yet: a change of the same frame, a day prepared for a view.
+  const sameFrame = await app.evaluate(() => {
+    newTaskInput.value = 'B';
+    addTask();
+    document.querySelector('#task-list input').click();
+    return undoStack.at(-1).store['2025-01-08'].tasks.map((task) => task.text);
+  });
+  assert.deepEqual(sameFrame, ['A', 'B']);
+  await app.settle();
+  const prepared = await app.evaluate(() => {
+    ensureDateWithRecurring('2025-02-01');
+    document.querySelector('#task-list input').click();
+    return Object.keys(undoStack.at(-1).store);
+  });
+  assert.deepEqual(prepared, ['2025-01-08', '2025-02-01']);
 });
 
 test('a change reaches storage by itself right after its frame, and at once when the page is left', async (t) => {
