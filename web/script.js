@@ -61,7 +61,6 @@ function isListOfObjects(value) {
   return Array.isArray(value) && value.every(isPlainObject);
 }
 
-
 // The store's shape, checked in one pass that also finds the largest task id.
 // Returns that id (0 without tasks), or -1 when the value is not a store.
 function checkStoreShape(value) {
@@ -81,7 +80,7 @@ function checkStoreShape(value) {
       const task = tasks[i];
       if (!isPlainObject(task)) return -1;
       const id = Number(task.id);
-      if (id > largestId) largestId = id;
+      if (id > largestId && Number.isFinite(id)) largestId = id;
     }
   }
   return largestId;
@@ -188,7 +187,8 @@ function ensureDateWithRecurring(dateKey) {
 }
 
 function isRecurringApplicable(rec, dateKey) {
-  // A stored rule that cannot be told apart or dated would be seeded over and over.
+  // A stored rule without an id or a readable first day falls on no day; without an id,
+  // nothing would tell its occurrences apart and every opening would add another.
   if (typeof rec.id !== 'string') return false;
   const day = parseDateKey(dateKey);
   const created = parseDateKey(rec.created);
