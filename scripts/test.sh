@@ -5,4 +5,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 cd "$build"
-ctest --output-on-failure --parallel "${TEST_JOBS:-4}" --timeout 600 "$@"
+ctest --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" --timeout 600 "$@"
