@@ -16,14 +16,17 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
-std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream) {
+std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream,
+                                                std::size_t decoded_size) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!state) return std::nullopt;
 
   // Decoded straight into the buffer's tail, one block at a time: no copy through a side piece.
-  // The buffer starts at the stored length and doubles when a block no longer fits.
-  std::vector<std::uint8_t> out(stream.size());
+  // The buffer starts at the decoded length the packer recorded (else the stored length) plus
+  // one piece, so a correct record never regrows; it doubles when a block no longer fits.
+  // Sizing it once also keeps the heap from growing and shrinking on every request.
+  std::vector<std::uint8_t> out(std::max(stream.size(), decoded_size) + kPiece);
   std::size_t used = 0;
   std::size_t offset = 0;
 
@@ -61,7 +64,7 @@ std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> st
 
 std::optional<std::vector<std::uint8_t>> AssetProvider::get(std::string_view key) const {
   for (const AssetEntry& entry : table_.files) {
-    if (entry.key.size() == key.size() && entry.key == key) return decode(entry.bytes);
+    if (entry.key.size() == key.size() && entry.key == key) return decode(entry.bytes, entry.decoded_size);
   }
   return std::nullopt;
 }

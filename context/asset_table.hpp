@@ -1,6 +1,7 @@
 #pragma once
 // The packed front-end files: produced at build time by tools/pack from web/, read-only at run time.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,10 +16,12 @@ struct PolicyHash {
   std::string_view source;
 };
 
-// One packed file: its key ("/" + path below web/) and its Brotli stream.
+// One packed file: its key ("/" + path below web/) and its Brotli stream. The packer also
+// records the decoded length, so that decoding can size its buffer once; 0 means unknown.
 struct AssetEntry {
   std::string_view key;
   std::span<const std::uint8_t> bytes;
+  std::size_t decoded_size = 0;
 };
 
 // The hash entries that apply to one HTML page only.

@@ -64,7 +64,8 @@ std::string write_table(std::span<const PackedFile> files, const TableSource& so
       out += hex;
     }
     out += "\n};\n\n";
-    entries.push_back("{" + literal(file.key) + ", std::span<const std::uint8_t>(" + name + ")}");
+    entries.push_back("{" + literal(file.key) + ", std::span<const std::uint8_t>(" + name + "), " +
+                      std::to_string(file.text.size()) + "}");
     if (ends_with(file.key, ".js")) {
       script_hashes.push_back("{HashKind::script, " + literal(script_hash_source(file.text)) + "}");
     }

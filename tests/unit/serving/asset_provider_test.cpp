@@ -71,6 +71,22 @@ TEST(AssetProvider, DecodesLongStreamsAndRefusesBrokenOnes) {
   }
 }
 
+// The recorded decoded length only sizes the buffer: a record that is wrong, or missing,
+// still gives the file's bytes exactly.
+TEST(AssetProvider, DecodesWhateverTheRecordedLengthSays) {
+  for (const AssetEntry& entry : context::packed_asset_table().files) {
+    const auto bytes = AssetProvider(context::packed_asset_table()).get(entry.key);
+    ASSERT_TRUE(bytes) << entry.key;
+    EXPECT_EQ(bytes->size(), entry.decoded_size) << "the packer records the decoded length";
+    for (std::size_t recorded : {std::size_t{0}, std::size_t{1}, entry.decoded_size / 2,
+                                 entry.decoded_size * 3}) {
+      const AssetEntry files[] = {{entry.key, entry.bytes, recorded}};
+      EXPECT_EQ(AssetProvider(AssetTable{files, {}, {}}).get(entry.key), bytes)
+          << entry.key << " recorded as " << recorded;
+    }
+  }
+}
+
 TEST(AssetProvider, PolicyHashesGiveTheGlobalEntriesThenThePagesOwn) {
   const AssetProvider packed(context::packed_asset_table());
   for (const char* key : {"/index.html", "/style.css", "/not-a-page.html"}) {
