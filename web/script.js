@@ -261,10 +261,19 @@ function getDayCompletion(dateKey) {
   return tasks.filter((t) => t.completed === true).length / tasks.length;
 }
 
+// A snapshot keeps the store as its JSON text and reads it back only when asked, so that recording
+// one costs no copy of the objects and each reading is a fresh deep copy that shares nothing.
+function makeSnapshot(text, dateKey) {
+  return {
+    get store() { return JSON.parse(text); },
+    dateKey,
+  };
+}
+
 function pushUndo() {
   if (undoStack.length >= MAX_UNDO) undoStack.shift();
   const text = savedStoreText !== null ? savedStoreText : JSON.stringify(store);
-  undoStack.push({ store: JSON.parse(text), dateKey: currentDateKey });
+  undoStack.push(makeSnapshot(text, currentDateKey));
   redoStack = [];
 }
 
