@@ -217,8 +217,11 @@ test('selecting a row scrolls it into view by the least movement', async (t) => 
   const app = await qiv.open(t, { ...withToday(day(...texts)), viewport: { width: 800, height: 400 } });
   const visible = (id) => app.page.$eval(`#task-list > li[data-task-id="${id}"]`, (li) => {
     const box = li.getBoundingClientRect();
-    return box.top >= 0 && box.bottom <= window.innerHeight;
+    // Rows sit on fractional pixels; a fraction past the edge still shows the row.
+    return box.top >= -1 && box.bottom <= window.innerHeight + 1;
   });
+  // The rows' staggered entrance moves them while it runs; measure the settled layout.
+  await app.page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
   assert.equal(await visible(40), false);
   await app.evaluate(() => selectTask(40));
   assert.equal(await visible(40), true);
