@@ -501,7 +501,8 @@ function selectTask(id) {
 function createRecurringBadge(rule) {
   const badge = document.createElement('span');
   badge.className = 'recurring-badge';
-  badge.textContent = RECURRENCE_BADGES[rule.type] || '';
+  // Own members only: a type such as "toString" must not find what every object inherits.
+  badge.textContent = Object.hasOwn(RECURRENCE_BADGES, rule.type) ? RECURRENCE_BADGES[rule.type] : '';
   const type = String(rule.type);
   badge.title = type.charAt(0).toUpperCase() + type.slice(1);
   return badge;

@@ -177,16 +177,23 @@ test('badges only for occurrences of rules still stored; odd rule types get an e
             { id: 1, text: 'Orphan', completed: false, recurringId: 'r_gone' },
             { id: 2, text: 'Odd', completed: false, recurringId: 'r_odd' },
             { id: 3, text: 'Plain', completed: false },
+            // Names that every object inherits are no rule types either.
+            { id: 4, text: 'Inherited', completed: false, recurringId: 'r_tostring' },
+            { id: 5, text: 'Prototype', completed: false, recurringId: 'r_proto' },
           ],
         },
-        recurring: [rule('r_odd', 'hourly', '2025-01-01', 'Odd')],
+        recurring: [
+          rule('r_odd', 'hourly', '2025-01-01', 'Odd'),
+          rule('r_tostring', 'toString', '2025-01-01', 'Inherited'),
+          rule('r_proto', '__proto__', '2025-01-01', 'Prototype'),
+        ],
       },
     },
   });
   assert.deepEqual(await app.page.$$eval('#task-list > li', (items) => items.map((li) => {
     const badge = li.querySelector('.recurring-badge');
     return badge ? [badge.textContent, badge.title] : null;
-  })), [null, ['', 'Hourly'], null]);
+  })), [null, ['', 'Hourly'], null, ['', 'ToString'], ['', '__proto__']]);
   await app.page.click('#nextDay');
   assert.deepEqual(await app.rowTexts(), []);
 });
