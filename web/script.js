@@ -252,7 +252,8 @@ function suppressRecurringOnDate(dateKey, taskId) {
   savedStoreText = null;
   const entry = store[dateKey];
   if (!isPlainObject(entry.suppressed)) entry.suppressed = {};
-  entry.suppressed[task.recurringId] = true;
+  // Defined, not assigned: a rule id such as "__proto__" must still become a member of the map.
+  Object.defineProperty(entry.suppressed, task.recurringId, { value: true, writable: true, enumerable: true, configurable: true });
 }
 
 function getDayCompletion(dateKey) {

@@ -168,6 +168,21 @@ test('a deleted occurrence stays deleted on its day only; deleting a plain task 
   assert.deepEqual(await app.rowTexts(), []);
 });
 
+test('a deleted occurrence stays deleted also when its rule id is a name that every object inherits', async (t) => {
+  const app = await qiv.open(t, {
+    storage: { [STORE_KEY]: { '2025-01-08': { tasks: [] }, recurring: [rule('__proto__', 'daily', '2025-01-01', 'Water')] } },
+  });
+  assert.deepEqual(await app.rowTexts(), ['Water']);
+  await app.row('Water').locator('.task-delete').click();
+  await app.page.click('#confirm-delete');
+  assert.match(await app.storageText(STORE_KEY), /"2025-01-08":\{"tasks":\[\],"suppressed":\{"__proto__":true\}\}/);
+  await app.page.click('#nextDay');
+  await app.page.click('#prevDay');
+  assert.deepEqual(await app.rowTexts(), []);
+  await app.reload();
+  assert.deepEqual(await app.rowTexts(), []);
+});
+
 test('badges only for occurrences of rules still stored; odd rule types get an empty badge and fall on no day', async (t) => {
   const app = await qiv.open(t, {
     storage: {
