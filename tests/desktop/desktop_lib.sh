@@ -161,6 +161,17 @@ stored_value() {
     perl -ne 'chomp; print pack("H*", $_)' | iconv -f UTF-16LE -t UTF-8
 }
 
+# wait_stored KEY TEXT: waits until the page's stored value under KEY holds TEXT. Under load the
+# web process may still be working through typed keys after the window looks settled.
+wait_stored() {
+  local i
+  for i in $(seq 100); do
+    [[ -f "$STORE_DB" ]] && grep -qF -- "$2" <<<"$(stored_value "$1" 2>/dev/null)" && return 0
+    sleep 0.2
+  done
+  fail "the page did not store $2 under $1"
+}
+
 expect_no_stderr() {
   if [[ -s "$APP_STDERR" ]]; then
     cat "$APP_STDERR" >&2

@@ -15,6 +15,7 @@ xdotool mousemove --window "$window" 300 430 click 1
 sleep 0.2
 xdotool type --delay 15 "$task"
 xdotool key Return
+wait_stored qiv-store "\"text\":\"$task\""
 # Clicking the empty page below takes the focus out of the field, so both runs look alike.
 xdotool mousemove --window "$window" 450 680 click 1
 settled_screenshot "$window" "$ARTIFACTS/2-task-added.png"
