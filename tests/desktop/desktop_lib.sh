@@ -41,23 +41,40 @@ STORE_DB="$PROFILE/localstorage/qiv_localhost_0.localstorage"
 
 # Xvfb picks a free display itself (-displayfd), so tests can run side by side.
 start_display() {
-  local fd_file="$WORK/display"
+  local attempt
+  # A display that openbox cannot open is started again: under heavy load a fresh Xvfb has
+  # now and then gone before its first client came.
+  for attempt in 1 2 3; do
+    try_display && return 0
+    echo "display attempt $attempt failed: $(cat "$WORK/xvfb.log" "$WORK/openbox.log" 2>/dev/null)" >&2
+  done
+  fail "no X display with openbox could be started"
+}
+
+# try_display: one Xvfb with openbox; false when either does not come up.
+try_display() {
+  local fd_file="$WORK/display" i
+  rm -f "$fd_file"
   Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fd_file" >"$WORK/xvfb.log" 2>&1 &
-  STARTED_PIDS+=($!)
-  local i
-  for i in $(seq 100); do
+  local xvfb=$!
+  STARTED_PIDS+=("$xvfb")
+  # Generous waits: under a loaded CI machine both take seconds to come up.
+  for i in $(seq 400); do
     [[ -s "$fd_file" ]] && break
     sleep 0.05
   done
-  [[ -s "$fd_file" ]] || fail "Xvfb did not start"
+  [[ -s "$fd_file" ]] || { kill "$xvfb" 2>/dev/null; return 1; }
   export DISPLAY=":$(head -n1 "$fd_file")"
   openbox >"$WORK/openbox.log" 2>&1 &
-  STARTED_PIDS+=($!)
-  for i in $(seq 100); do
+  local wm=$!
+  STARTED_PIDS+=("$wm")
+  for i in $(seq 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm" 2>/dev/null || break
     sleep 0.05
   done
-  fail "openbox did not start"
+  kill "$wm" "$xvfb" 2>/dev/null
+  return 1
 }
 
 # start_app [arguments...]: the app, its stderr kept in $WORK/stderr.<n>.
@@ -73,13 +90,13 @@ start_app() {
 # wait_window NAME: the id of the app's visible top-level window with exactly this title.
 wait_window() {
   local name=$1 id="" i
-  for i in $(seq 150); do
+  for i in $(seq 300); do
     id=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$name\$" 2>/dev/null | head -n1 || true)
     [[ -n "$id" ]] && break
     kill -0 "$APP_PID" 2>/dev/null || fail "the app ended before its window '$name' showed"
     sleep 0.1
   done
-  [[ -n "$id" ]] || fail "no window '$name' within 15 s"
+  [[ -n "$id" ]] || fail "no window '$name' within 30 s"
   echo "$id"
 }
 
@@ -117,15 +134,15 @@ remember_helpers() {
   mapfile -t APP_HELPERS < <(ps -o pid= --ppid "$APP_PID" | tr -d ' ')
 }
 
-# wait_app_exit: waits for the app (15 s at most) and sets APP_EXIT to its exit code. Not to be
+# wait_app_exit: waits for the app (30 s at most) and sets APP_EXIT to its exit code. Not to be
 # called in a subshell, which cannot wait for the app.
 wait_app_exit() {
   local i
-  for i in $(seq 150); do
+  for i in $(seq 300); do
     kill -0 "$APP_PID" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$APP_PID" 2>/dev/null && fail "the app did not end within 15 s"
+  kill -0 "$APP_PID" 2>/dev/null && fail "the app did not end within 30 s"
   APP_EXIT=0
   wait "$APP_PID" || APP_EXIT=$?
 }
