@@ -4,13 +4,7 @@
 # manager puts it, not at its saved place off every monitor.
 source "$(dirname "$0")/desktop_lib.sh"
 
-STATE="$XDG_CONFIG_HOME/com.quillbarrow.qiv/.window-state.json"
-record() { python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1]))["main"][sys.argv[2]]))' "$STATE" "$1"; }
-frame() {
-  awk '/Absolute upper-left X/ {ax=$4} /Absolute upper-left Y/ {ay=$4}
-       /Relative upper-left X/ {rx=$4} /Relative upper-left Y/ {ry=$4}
-       /Width:/ {w=$2} /Height:/ {h=$2} END {print ax-rx, ay-ry, w, h}' <<<"$(xwininfo -id "$1")"
-}
+source "$(dirname "$0")/window_state_lib.sh"
 
 # Xvfb shows GTK one monitor whatever it is told; Xorg's dummy driver has outputs that xrandr
 # can switch on and off.
@@ -75,13 +69,12 @@ read -r sx sy sw sh <<<"$(frame "$window")"
 ((sx >= 1600)) || fail "the window did not move to the second monitor: $sx $sy"
 close_window "$window"
 expect_exit 0
-[[ "$(record x) $(record width) $(record height)" == "$sx 1000 640" ]] || fail "record: $(cat "$STATE")"
+[[ "$(record x) $(record width) $(record height)" == "$sx 1000 640" ]] || fail "record: $(tr -d "\n " <"$STATE")"
 
 # With both monitors it reopens there.
 start_app
 window=$(wait_window QIV)
-for i in $(seq 50); do [[ "$(frame "$window")" == "$sx $sy 1000 640" ]] && break; sleep 0.1; done
-[[ "$(frame "$window")" == "$sx $sy 1000 640" ]] || fail "not reopened on the second monitor: $(frame "$window")"
+wait_frame "$window" "$sx $sy 1000 640"
 close_window "$window"
 expect_exit 0
 

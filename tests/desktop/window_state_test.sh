@@ -4,32 +4,7 @@
 # and un-maximises to its saved place; a file with one bad record is ignored and replaced; a
 # killed run leaves the file as it was; a folder that cannot be made is passed over silently.
 source "$(dirname "$0")/desktop_lib.sh"
-
-STATE="$XDG_CONFIG_HOME/com.quillbarrow.qiv/.window-state.json"
-
-# record FIELD: the field of the "main" record in the file.
-record() { python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1]))["main"][sys.argv[2]]))' "$STATE" "$1"; }
-
-# frame WINDOW: "x y width height": the outer position of the frame, and the content size.
-frame() {
-  local info
-  info=$(xwininfo -id "$1")
-  awk '/Absolute upper-left X/ {ax=$4} /Absolute upper-left Y/ {ay=$4}
-       /Relative upper-left X/ {rx=$4} /Relative upper-left Y/ {ry=$4}
-       /Width:/ {w=$2} /Height:/ {h=$2} END {print ax-rx, ay-ry, w, h}' <<<"$info"
-}
-
-# wait_frame WINDOW EXPECTED: until the window's frame is as expected (the window manager
-# answers moves and resizes in its own time).
-wait_frame() {
-  local i now
-  for i in $(seq 100); do
-    now=$(frame "$1")
-    [[ "$now" == "$2" ]] && return 0
-    sleep 0.1
-  done
-  fail "window at '$now', not '$2'"
-}
+source "$(dirname "$0")/window_state_lib.sh"
 
 maximised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 
@@ -44,10 +19,10 @@ close_window "$window"
 expect_exit 0
 expect_no_stderr
 [[ -f "$STATE" ]] || fail "no window-state file after the first run"
-[[ "$(record width) $(record height)" == "900 700" ]] || fail "first record's size: $(cat "$STATE")"
-[[ "$(record x) $(record y)" == "$fx $fy" ]] || fail "first record's place is not $fx $fy: $(cat "$STATE")"
+[[ "$(record width) $(record height)" == "900 700" ]] || fail "first record's size: $(tr -d "\n " <"$STATE")"
+[[ "$(record x) $(record y)" == "$fx $fy" ]] || fail "first record's place is not $fx $fy: $(tr -d "\n " <"$STATE")"
 [[ "$(record maximized) $(record visible) $(record decorated) $(record fullscreen)" == "false true true false" ]] ||
-  fail "first record's flags: $(cat "$STATE")"
+  fail "first record's flags: $(tr -d "\n " <"$STATE")"
 head -c 2 "$STATE" | grep -q '^{$' || fail "the file does not start with a lone brace"
 
 # 2. Moved and resized: it reopens there, at that size.
@@ -61,7 +36,7 @@ read -r mx my mw mh <<<"$(frame "$window")"
 close_window "$window"
 expect_exit 0
 [[ "$(record x) $(record y) $(record width) $(record height)" == "$mx $my 1000 640" ]] ||
-  fail "moved record: $(cat "$STATE")"
+  fail "moved record: $(tr -d "\n " <"$STATE")"
 start_app
 window=$(wait_window QIV)
 wait_frame "$window" "$mx $my 1000 640"
@@ -75,7 +50,7 @@ sleep 0.5
 close_window "$window"
 expect_exit 0
 [[ "$(record maximized) $(record prev_x) $(record prev_y) $(record width) $(record height)" == "true $mx $my 1000 640" ]] ||
-  fail "maximised record: $(cat "$STATE")"
+  fail "maximised record: $(tr -d "\n " <"$STATE")"
 start_app
 window=$(wait_window QIV)
 for i in $(seq 50); do maximised "$window" && break; sleep 0.1; done
@@ -108,7 +83,7 @@ close_window "$window"
 expect_exit 0
 expect_no_stderr
 python3 -c 'import json,sys; t=json.load(open(sys.argv[1])); assert list(t) == ["main"], t' "$STATE" ||
-  fail "the refused file was not replaced: $(cat "$STATE")"
+  fail "the refused file was not replaced: $(tr -d "\n " <"$STATE")"
 
 # 6. The folder cannot be made (a file stands in its way): silent, and that file stays.
 rm -rf "$XDG_CONFIG_HOME/com.quillbarrow.qiv"

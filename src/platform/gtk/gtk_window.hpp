@@ -36,8 +36,11 @@ class GtkWindowHost final : public Window {
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean on_property(GtkWidget*, GdkEventProperty* event, gpointer self);
+  static gboolean report_when_idle(gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
+  void schedule_report();
   void report_geometry();
   int scale() const;
   bool has_state(GdkWindowState state) const;
@@ -49,6 +52,7 @@ class GtkWindowHost final : public Window {
   PhysicalSize last_size_;
   PhysicalPosition last_position_;
   bool geometry_known_ = false;
+  guint pending_report_ = 0;  // idle source, 0 when none
 };
 
 }  // namespace qiv::platform::gtk
