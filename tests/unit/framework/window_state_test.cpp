@@ -77,6 +77,36 @@ TEST_F(WindowStateTest, RestoresEachPartInOrderThenShowsAndFocuses) {
   EXPECT_TRUE(window.focused);
 }
 
+TEST_F(WindowStateTest, EachStepOfARestoreRunsOnlyWithItsBit) {
+  start({{"main", {1000, 700, 300, 200, 50, 60, true, true, false, true}}});
+  component.window_ready("main", handle);
+  const std::vector<std::pair<std::uint32_t, std::vector<std::string>>> cases{
+      {0, {}},
+      {framework::restore_size, {"set_inner_size 1000 700"}},
+      {framework::restore_position, {"set_outer_position 50 60"}},
+      {framework::restore_maximized, {"maximize"}},
+      {framework::restore_visible, {"show", "focus"}},
+      {framework::restore_decorations, {"set_decorations 0"}},
+      {framework::restore_fullscreen, {"set_fullscreen 1"}},
+  };
+  for (const auto& [mask, expected] : cases) {
+    window.operations.clear();
+    EXPECT_FALSE(component.restore("main", handle, mask));
+    EXPECT_EQ(window.operations, expected) << "mask " << mask;
+  }
+  // Recording a live window: only the parts in the mask leave the default record.
+  window.size = {10, 20};
+  window.position = {30, 40};
+  window.maximized = true;
+  window.decorated = false;
+  framework::WindowState fresh;
+  fresh.setup({nullptr, identifier, platform});
+  window.operations.clear();
+  EXPECT_FALSE(fresh.restore("other", handle, framework::restore_size | framework::restore_decorations));
+  EXPECT_EQ(fresh.table().at("other"), (WindowRestoreRecord{10, 20, 0, 0, 0, 0, false, true, false, false}));
+  EXPECT_THAT(window.operations, IsEmpty());  // not shown without the visible bit
+}
+
 TEST_F(WindowStateTest, AMaximisedRecordIsPlacedAtItsPreviousPositionThenMaximised) {
   start({{"main", {1000, 700, 0, 0, 120, 80, true, true, true, false}}});
   ready();
