@@ -41,6 +41,12 @@ class ProbedPlatform final : public Platform {
   }
   int run_event_loop(std::function<void()> ready) override { return inner_->run_event_loop(std::move(ready)); }
   void exit_event_loop(int code) override { inner_->exit_event_loop(code); }
+  void open_with_default_handler(const std::string& address, HandlerDone done) override {
+    inner_->open_with_default_handler(address, std::move(done));
+  }
+  void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override {
+    inner_->reveal_in_folder(item, std::move(done));
+  }
 
  private:
   std::unique_ptr<Platform> inner_;

@@ -15,6 +15,8 @@ class LinkOpener final : public Component {
 
   std::string_view name() const override { return "opener"; }
   std::optional<std::string> setup(const ComponentSetup&) override { return std::nullopt; }
+  // The click script, when link handling is on.
+  std::vector<std::string> initialisation_scripts() const override;
 
   const LinkOpenerOptions& options() const { return options_; }
 
