@@ -22,6 +22,24 @@ class WrappingWindow final : public platform::Window {
     return inner_->create_web_view(wrapped);
   }
   void show(bool focus) override { inner_->show(focus); }
+  platform::Result<platform::PhysicalSize> inner_size() override { return inner_->inner_size(); }
+  platform::Result<platform::PhysicalPosition> outer_position() override { return inner_->outer_position(); }
+  platform::Result<bool> is_maximized() override { return inner_->is_maximized(); }
+  platform::Result<bool> is_minimized() override { return inner_->is_minimized(); }
+  platform::Result<bool> is_visible() override { return inner_->is_visible(); }
+  platform::Result<bool> is_decorated() override { return inner_->is_decorated(); }
+  platform::Result<bool> is_fullscreen() override { return inner_->is_fullscreen(); }
+  platform::Result<std::vector<platform::Monitor>> monitors() override { return inner_->monitors(); }
+  std::optional<platform::Error> set_decorations(bool decorated) override { return inner_->set_decorations(decorated); }
+  std::optional<platform::Error> set_outer_position(platform::PhysicalPosition position) override {
+    return inner_->set_outer_position(position);
+  }
+  std::optional<platform::Error> set_inner_size(platform::PhysicalSize size) override {
+    return inner_->set_inner_size(size);
+  }
+  std::optional<platform::Error> maximize() override { return inner_->maximize(); }
+  std::optional<platform::Error> set_fullscreen(bool fullscreen) override { return inner_->set_fullscreen(fullscreen); }
+  std::optional<platform::Error> focus() override { return inner_->focus(); }
 
  private:
   std::unique_ptr<platform::Window> inner_;
@@ -34,6 +52,7 @@ class WrappingPlatform final : public platform::Platform {
       : inner_(std::move(inner)), wrap_(std::move(wrap)) {}
   bool fill_random(std::span<std::uint8_t> buffer) override { return inner_->fill_random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return inner_->local_data_folder(); }
+  std::optional<std::filesystem::path> roaming_data_folder() override { return inner_->roaming_data_folder(); }
   std::optional<platform::Error> make_event_loop() override { return inner_->make_event_loop(); }
   bool web_runtime_available() override { return inner_->web_runtime_available(); }
   platform::RuntimeDescription web_runtime() const override { return inner_->web_runtime(); }

@@ -9,4 +9,13 @@ std::optional<std::string> Updater::setup(const ComponentSetup& setup) {
   return std::nullopt;
 }
 
+bool Updater::offers(std::string_view command) const {
+  return command == "check" || command == "download" || command == "install" || command == "download_and_install";
+}
+
+CommandAnswer Updater::command(std::string_view command, const nlohmann::json&, const CommandCaller&) {
+  // Should a grant ever let one through, it still fetches nothing.
+  return CommandFailure{"updates are not available in this build: " + std::string(command) + " does nothing"};
+}
+
 }  // namespace qiv::framework

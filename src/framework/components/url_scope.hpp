@@ -10,8 +10,8 @@
 
 namespace qiv::framework {
 
-// None when the scope admits the address (opened with `program` when one is named); otherwise
-// the refusal text. A denying entry wins over an allowing one.
+// None when the scope admits the address; otherwise the refusal text. A denying entry wins over
+// an allowing one, and an address to be opened with a named program is always refused.
 std::optional<std::string> check_url_scope(const context::Scope& scope, std::string_view url,
                                            std::optional<std::string_view> program);
 

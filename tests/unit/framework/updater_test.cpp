@@ -36,6 +36,17 @@ TEST(Updater, StoresTheShippedSection) {
   EXPECT_EQ(updater.settings()->windows_install_mode, "passive");
 }
 
+TEST(Updater, OffersItsFourCommandsWhichFetchNothing) {
+  framework::Updater updater;
+  ASSERT_EQ(set_up(updater, &shipped), std::nullopt);
+  for (const char* command : {"check", "download", "install", "download_and_install"}) {
+    EXPECT_TRUE(updater.offers(command)) << command;
+    const framework::CommandAnswer answer = updater.command(command, json::object(), {"main", "main"});
+    EXPECT_TRUE(std::holds_alternative<framework::CommandFailure>(answer)) << command;
+  }
+  EXPECT_FALSE(updater.offers("open_url"));
+}
+
 TEST(Updater, RefusesASectionItCannotTrustAndStoresNothing) {
   const auto with = [](const char* key, json value) {
     json section = shipped;

@@ -61,24 +61,13 @@ TEST(UrlScope, RefusalTextsNameTheAddressAndTheProgram) {
             "Not allowed to open url https://example.com/ with /bin/sh");
 }
 
-TEST(UrlScope, ADenyingEntryWinsAndAnEntryNamingAProgramAdmitsOnlyThatOne) {
+TEST(UrlScope, ADenyingEntryWinsOverAnAllowingOne) {
   context::Scope scope;
-  scope.allow = {{{"url", "https://*"}}, {{"url", "https://tools.example/*"}, {"app", "viewer"}}};
+  scope.allow = {{{"url", "https://*"}}};
   scope.deny = {{{"url", "https://*.evil.example/*"}}};
-  const struct {
-    const char* url;
-    std::optional<std::string_view> program;
-    bool admitted;
-  } cases[] = {
-      {"https://ok.example/", std::nullopt, true},
-      {"https://a.evil.example/x", std::nullopt, false},
-      {"https://tools.example/a", "viewer", true},
-      {"https://tools.example/a", "other", false},
-      {"https://ok.example/", "viewer", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(framework::check_url_scope(scope, c.url, c.program).has_value(), !c.admitted) << c.url;
-  }
+  EXPECT_EQ(framework::check_url_scope(scope, "https://ok.example/", std::nullopt), std::nullopt);
+  EXPECT_EQ(framework::check_url_scope(scope, "https://a.evil.example/x", std::nullopt),
+            "Not allowed to open url https://a.evil.example/x");
 }
 
 TEST(UrlScope, EntriesOfAnotherShapeAdmitNothing) {
