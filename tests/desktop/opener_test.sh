@@ -30,6 +30,20 @@ x-scheme-handler/ftp x-scheme-handler/file text/plain"
 export QIV_RESOLVER_LOG="$WORK/lookups"
 : >"$QIV_RESOLVER_LOG"
 
+# A session bus of the test's own, watched for the call that asks the file manager to show a file.
+# No file manager serves it here, so the call fails and the page gets the bus's error text.
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$WORK/bus" >/dev/null 2>&1 &
+STARTED_PIDS+=("$!")
+for i in $(seq 100); do
+  [[ -s "$WORK/bus" ]] && break
+  sleep 0.05
+done
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus")
+[[ -n "$DBUS_SESSION_BUS_ADDRESS" ]] || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS
+dbus-monitor "type='method_call',interface='org.freedesktop.FileManager1'" >"$WORK/bus-calls" 2>&1 &
+STARTED_PIDS+=("$!")
+
 start_display
 LD_PRELOAD="$QIV_RESOLVER" start_app
 window=$(wait_window QIV)
@@ -65,6 +79,14 @@ expected='["refused Not allowed to open url file:///etc/hostname",'\
 '"refused Command plugin:updater|install not allowed by ACL",'\
 '"refused Command plugin:updater|download_and_install not allowed by ACL"]'
 [[ "$answers" == "$expected" ]] || fail "answers to the page's commands: $answers"
+
+click_at 450  # the page asks to show a file in its folder
+wait_stored revealed 'refused'
+revealed=$(stored_value revealed)
+[[ "$revealed" == *"org.freedesktop.FileManager1"* ]] || fail "answer to the reveal command: $revealed"
+echo "reveal answered: $revealed"
+grep -q 'member=ShowItems' "$WORK/bus-calls" || fail "no ShowItems call on the bus: $(cat "$WORK/bus-calls")"
+grep -q 'string "file:///etc/hostname"' "$WORK/bus-calls" || fail "ShowItems without the file: $(cat "$WORK/bus-calls")"
 
 sleep 2  # a handler started by mistake would have written by now
 [[ "$(handled_lines)" == 1 ]] || fail "the handler received more: $(tr '\n' ' ' <"$HANDLED")"

@@ -27,6 +27,7 @@ constexpr const char* links_page = R"html(<!DOCTYPE html>
 <a id="ftp" href="ftp://example.com/refused" target="_blank">ftp, new window</a>
 <a id="file" href="file:///etc/hostname" target="_blank">file, new window</a>
 <button id="commands">send commands</button>
+<button id="reveal">reveal a file</button>
 <script>
   document.getElementById('commands').addEventListener('click', function () {
     var calls = [
@@ -44,6 +45,11 @@ constexpr const char* links_page = R"html(<!DOCTYPE html>
         function (value) { return 'ok ' + JSON.stringify(value); },
         function (error) { return 'refused ' + String(error); });
     })).then(function (answers) { localStorage.setItem('answers', JSON.stringify(answers)); });
+  });
+  document.getElementById('reveal').addEventListener('click', function () {
+    window.__QIV_INTERNALS__.invoke('plugin:opener|reveal_item_in_dir', { path: '/etc/hostname' }).then(
+      function (value) { localStorage.setItem('revealed', 'ok ' + JSON.stringify(value)); },
+      function (error) { localStorage.setItem('revealed', 'refused ' + String(error)); });
   });
 </script>
 </body></html>
