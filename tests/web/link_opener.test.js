@@ -47,7 +47,9 @@ test('the click rule: which clicks open through the opener, with which address',
     ['Alt+click "_blank"', '#blank-https', { modifiers: ['Alt'] }, [], kept],
     ['Meta+click "_blank"', '#blank-https', { modifiers: ['Meta'] }, [], kept],
     ['Alt+Ctrl+click mailto', '#mailto', { modifiers: ['Alt', 'Control'] }, [], kept],
-    ['middle button on "_blank"', '#blank-https', { button: 'middle' }, [], [{ type: 'auxclick', prevented: false }]],
+    // Engines differ in which event a middle click makes: auxclick, click with button 1, or none
+    // that reaches the page (WebKitGTK); the button rule itself is tested with made events below.
+    ['middle button on "_blank"', '#blank-https', { button: 'middle' }, [], 'kept by every event'],
     ['already prevented by the page', '#prevented', {}, [], taken],
     ['"_blank" ftp', '#blank-ftp', {}, [], kept],
     ['"_blank" file', '#blank-file', {}, [], kept],
@@ -63,7 +65,13 @@ test('the click rule: which clicks open through the opener, with which address',
   ];
   for (const [what, selector, options, commands, clicks] of cases) {
     await app.page.click(selector, options);
-    assert.deepEqual(await outcome(app), { sent: commands, clicks }, what);
+    const seen = await outcome(app);
+    if (clicks === 'kept by every event') {
+      assert.deepEqual(seen.sent, commands, what);
+      assert.ok(seen.clicks.every((c) => !c.prevented), `${what}: ${JSON.stringify(seen.clicks)}`);
+    } else {
+      assert.deepEqual(seen, { sent: commands, clicks }, what);
+    }
   }
   assert.equal(await app.page.title(), 'Links', 'no click left the page');
 });
