@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_platform.hpp"
@@ -37,6 +38,22 @@ void shown(GObject* source, GAsyncResult* result, gpointer data) {
   (*done)(failure_of(error));
 }
 
+struct Reveal {
+  std::string uri;
+  Done done;
+};
+
+void connected(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
+  GError* error = nullptr;
+  GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, &error));
+  if (!bus) return reveal->done(failure_of(error));
+  const char* uris[] = {reveal->uri.c_str(), nullptr};
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, shown, new Done(std::move(reveal->done)));
+}
+
 }  // namespace
 
 void GtkPlatform::open_with_default_handler(const std::string& address, HandlerDone done) {
@@ -51,16 +68,11 @@ void GtkPlatform::open_with_default_handler(const std::string& address, HandlerD
 
 void GtkPlatform::reveal_in_folder(const std::filesystem::path& item, HandlerDone done) {
   // The desktop's file manager service selects the item in its folder; nothing is opened or run.
-  GError* error = nullptr;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-  if (!bus) return done(failure_of(error));
   GObjectPtr<GFile> file(g_file_new_for_path(item.c_str()));
   char* uri = g_file_get_uri(file.get());
-  const char* uris[] = {uri, nullptr};
-  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, shown, new Done(std::move(done)));
+  auto* reveal = new Reveal{uri, std::move(done)};
   g_free(uri);
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, connected, reveal);
 }
 
 }  // namespace qiv::platform::gtk
