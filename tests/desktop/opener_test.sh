@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The link opener in the real window, on a test build whose page holds links: a "_blank" https
-# link reaches the desktop's default handler (a recording stub) with exactly its address, and is
-# not followed in the web view; refused schemes and addresses never reach the handler; the
+# link and a Ctrl+clicked mail link reach the desktop's default handler (a recording stub) with
+# exactly their addresses, and are not followed in the web view; refused schemes and addresses never reach the handler; the
 # open-path and updater commands are refused by the access check.
 source "$(dirname "$0")/desktop_lib.sh"
 : "${QIV_RESOLVER:?QIV_RESOLVER names the logging resolver library}"
@@ -65,6 +65,15 @@ done
 [[ "$(cat "$HANDLED")" == "https://example.com/opened?from=qiv#part" ]] ||
   fail "the handler received '$(cat "$HANDLED")'"
 
+# A mail address without a target opens on Ctrl+click.
+xdotool mousemove --window "$window" 450 550 keydown ctrl click 1 keyup ctrl
+for i in $(seq 150); do
+  [[ "$(handled_lines)" -ge 2 ]] && break
+  sleep 0.1
+done
+[[ "$(sed -n 2p "$HANDLED")" == "mailto:someone@example.com?subject=Hello%20there" ]] ||
+  fail "the handler received: $(tr '\n' ' ' <"$HANDLED")"
+
 click_at 150  # ftp, "_blank": the script lets it pass
 click_at 250  # file, "_blank": the same
 click_at 350  # the page sends refused addresses and commands itself
@@ -89,7 +98,7 @@ grep -q 'member=ShowItems' "$WORK/bus-calls" || fail "no ShowItems call on the b
 grep -q 'string "file:///etc/hostname"' "$WORK/bus-calls" || fail "ShowItems without the file: $(cat "$WORK/bus-calls")"
 
 sleep 2  # a handler started by mistake would have written by now
-[[ "$(handled_lines)" == 1 ]] || fail "the handler received more: $(tr '\n' ' ' <"$HANDLED")"
+[[ "$(handled_lines)" == 2 ]] || fail "the handler received more: $(tr '\n' ' ' <"$HANDLED")"
 if grep -q 'example.com' "$QIV_RESOLVER_LOG"; then
   fail "the web view followed a link: $(tr '\n' ' ' <"$QIV_RESOLVER_LOG")"
 fi

@@ -28,6 +28,7 @@ constexpr const char* links_page = R"html(<!DOCTYPE html>
 <a id="file" href="file:///etc/hostname" target="_blank">file, new window</a>
 <button id="commands">send commands</button>
 <button id="reveal">reveal a file</button>
+<a id="mail" href="mailto:someone@example.com?subject=Hello%20there">mail, Ctrl+click</a>
 <script>
   document.getElementById('commands').addEventListener('click', function () {
     var calls = [
