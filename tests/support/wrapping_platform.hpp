@@ -12,7 +12,8 @@ namespace qiv::testing {
 
 using HandlerWrap = std::function<platform::ResourceHandler(platform::ResourceHandler)>;
 
-class WrappingWindow final : public platform::Window {
+// Open for a build that also watches the window: override and call through.
+class WrappingWindow : public platform::Window {
  public:
   WrappingWindow(std::unique_ptr<platform::Window> inner, const HandlerWrap& wrap)
       : inner_(std::move(inner)), wrap_(wrap) {}
@@ -46,10 +47,14 @@ class WrappingWindow final : public platform::Window {
   const HandlerWrap& wrap_;
 };
 
+// Makes the window the framework gets around the real one; the default is a WrappingWindow.
+using WindowWrap =
+    std::function<std::unique_ptr<platform::Window>(std::unique_ptr<platform::Window>, const HandlerWrap&)>;
+
 class WrappingPlatform final : public platform::Platform {
  public:
-  WrappingPlatform(std::unique_ptr<platform::Platform> inner, HandlerWrap wrap)
-      : inner_(std::move(inner)), wrap_(std::move(wrap)) {}
+  WrappingPlatform(std::unique_ptr<platform::Platform> inner, HandlerWrap wrap, WindowWrap window_wrap = {})
+      : inner_(std::move(inner)), wrap_(std::move(wrap)), window_wrap_(std::move(window_wrap)) {}
   bool fill_random(std::span<std::uint8_t> buffer) override { return inner_->fill_random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return inner_->local_data_folder(); }
   std::optional<std::filesystem::path> roaming_data_folder() override { return inner_->roaming_data_folder(); }
@@ -61,6 +66,7 @@ class WrappingPlatform final : public platform::Platform {
                                                                     platform::WindowListener& listener) override {
     auto window = inner_->create_window(options, listener);
     if (!window) return window.error();
+    if (window_wrap_) return window_wrap_(std::move(window.value()), wrap_);
     return std::unique_ptr<platform::Window>(std::make_unique<WrappingWindow>(std::move(window.value()), wrap_));
   }
   int run_event_loop(std::function<void()> ready) override { return inner_->run_event_loop(std::move(ready)); }
@@ -75,6 +81,7 @@ class WrappingPlatform final : public platform::Platform {
  private:
   std::unique_ptr<platform::Platform> inner_;
   HandlerWrap wrap_;
+  WindowWrap window_wrap_;
 };
 
 }  // namespace qiv::testing
