@@ -44,7 +44,10 @@ platform::Result<int> Application::run() {
       auto member = plugins.find(std::string(component->name()));
       if (member != plugins.end()) settings = &*member;
     }
-    if (auto error = component->setup({settings, context_.config.identifier, platform_})) {
+    const auto& scopes = context_.authority.table().global_scopes;
+    const auto scope = scopes.find(component->name());
+    const context::Scope* global_scope = scope != scopes.end() ? &scope->second : nullptr;
+    if (auto error = component->setup({settings, context_.config.identifier, platform_, global_scope})) {
       return platform::Error{"failed to initialise the " + std::string(component->name()) +
                              " component: " + *error};
     }
@@ -93,8 +96,9 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
   options.initialisation_scripts = initialisation_scripts(settings.label);
   // The web view is the window's only one and carries its label.
   options.bridge = platform::BridgeChannel{
-      std::string(bridge_channel_name), [this, label = settings.label](const platform::BridgeMessage& message) {
-        return commands_.answer(message, label, label);
+      std::string(bridge_channel_name),
+      [this, label = settings.label](const platform::BridgeMessage& message, platform::BridgeReply reply) {
+        commands_.answer(message, label, label, std::move(reply));
       }};
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();

@@ -4,12 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "context/permission_table.hpp"
 #include "platform/geometry.hpp"
 #include "platform/platform.hpp"
 
@@ -36,12 +38,16 @@ struct CommandFailure {
   std::string text;
 };
 using CommandAnswer = std::variant<nlohmann::json, CommandFailure>;
+// Takes a command's answer once, on the main thread; it may be called after the command returned.
+using CommandReply = std::function<void(CommandAnswer)>;
 
 struct ComponentSetup {
   // The component's member of the configuration's `plugins` section; null when there is none.
   const nlohmann::json* plugins = nullptr;
   std::string_view identifier;  // the application's, for the folders a component keeps
   platform::Platform& platform;
+  // The permission table's global scope for this component; null when it has none.
+  const context::Scope* global_scope = nullptr;
 };
 
 class Component {
@@ -71,6 +77,12 @@ class Component {
   virtual CommandAnswer command(std::string_view command, const nlohmann::json& arguments,
                                 const CommandCaller& caller) {
     return CommandFailure{"unknown command " + std::string(command)};
+  }
+  // What the channel calls. A command whose answer waits on the system answers through `reply`
+  // later; the others answer at once from command().
+  virtual void start_command(std::string_view name, const nlohmann::json& arguments, const CommandCaller& caller,
+                             CommandReply reply) {
+    reply(command(name, arguments, caller));
   }
 
   // The event loop ended normally, after the last window closed.

@@ -3,6 +3,7 @@
 // (a benchmark's probe, a test's extra page script) and hand everything else on unchanged.
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/platform.hpp"
@@ -58,6 +59,12 @@ class ForwardingPlatform : public Platform {
   }
   int run_event_loop(std::function<void()> ready) override { return inner_->run_event_loop(std::move(ready)); }
   void exit_event_loop(int code) override { inner_->exit_event_loop(code); }
+  void open_with_default_handler(const std::string& address, HandlerDone done) override {
+    inner_->open_with_default_handler(address, std::move(done));
+  }
+  void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override {
+    inner_->reveal_in_folder(item, std::move(done));
+  }
 
  protected:
   virtual std::unique_ptr<Window> wrap(std::unique_ptr<Window> window) { return window; }

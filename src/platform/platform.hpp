@@ -57,6 +57,14 @@ class Platform {
   // given to exit_event_loop.
   virtual int run_event_loop(std::function<void()> ready) = 0;
   virtual void exit_event_loop(int code) = 0;
+
+  // Handing things to the programs the user chose for them. Neither waits for the program: `done`
+  // is called later on the main thread, with the failure if the handler could not be started.
+  using HandlerDone = std::function<void(std::optional<Error>)>;
+  // The default handler of the address's scheme: the browser for https, the mail program for mailto.
+  virtual void open_with_default_handler(const std::string& address, HandlerDone done) = 0;
+  // The file manager, showing the item selected in its folder.
+  virtual void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) = 0;
 };
 
 std::unique_ptr<Platform> make_platform();

@@ -23,12 +23,16 @@ struct BridgeMessage {
   std::string json;
 };
 
+// Takes the JSON text of the answer to one message; called once, on the main thread, at once or
+// later.
+using BridgeReply = std::function<void(std::string json)>;
+
 // The channel on which the page's bridge reaches the shell: the page posts JSON to
-// `window.webkit.messageHandlers[name]` (or the platform's equivalent) and gets the handler's
-// JSON text back, parsed, as the result. The handler runs on the main thread.
+// `window.webkit.messageHandlers[name]` (or the platform's equivalent) and gets the JSON text
+// the handler replies with, parsed, as the result. The handler runs on the main thread.
 struct BridgeChannel {
   std::string name;
-  std::function<std::string(const BridgeMessage&)> handler;
+  std::function<void(const BridgeMessage&, BridgeReply)> handler;
 };
 
 struct WebViewOptions {

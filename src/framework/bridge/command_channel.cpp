@@ -42,14 +42,14 @@ Component* CommandChannel::component_of(std::string_view key, std::string_view& 
   return nullptr;
 }
 
-std::string CommandChannel::answer(const platform::BridgeMessage& message, std::string_view window_label,
-                                   std::string_view web_view_label) const {
+void CommandChannel::answer(const platform::BridgeMessage& message, std::string_view window_label,
+                            std::string_view web_view_label, platform::BridgeReply send) const {
   const nlohmann::json call = nlohmann::json::parse(message.json, nullptr, false);
   const std::string* key = call.is_object() ? text_member(call, "cmd") : nullptr;
   const std::string* presented = call.is_object() ? text_member(call, "invokeKey") : nullptr;
   // Only the shell's own bridge sends calls, and it always sends both; nothing of the page's
   // text goes into the line.
-  if (!key || !presented) return dropped("command call dropped: it is not a call of the shell's bridge");
+  if (!key || !presented) return send(dropped("command call dropped: it is not a call of the shell's bridge"));
 
   const context::CommandCall checked{
       .key = *key,
@@ -63,17 +63,21 @@ std::string CommandChannel::answer(const platform::BridgeMessage& message, std::
     return component_of(k, command) != nullptr;
   });
   switch (outcome.verdict) {
-    case context::AccessVerdict::dropped: return dropped(outcome.message);
-    case context::AccessVerdict::rejected: return reply("error", outcome.message);
+    case context::AccessVerdict::dropped: return send(dropped(outcome.message));
+    case context::AccessVerdict::rejected: return send(reply("error", outcome.message));
     case context::AccessVerdict::dispatch: break;
   }
 
   Component* component = component_of(*key, command);
   const auto payload = call.find("payload");
   const nlohmann::json arguments = payload != call.end() ? *payload : nlohmann::json::object();
-  CommandAnswer answered = component->command(command, arguments, {window_label, web_view_label});
-  if (auto* failure = std::get_if<CommandFailure>(&answered)) return reply("error", failure->text);
-  return reply("ok", std::move(std::get<nlohmann::json>(answered)));
+  component->start_command(command, arguments, {window_label, web_view_label},
+                           [send = std::move(send)](CommandAnswer answered) {
+                             if (auto* failure = std::get_if<CommandFailure>(&answered)) {
+                               return send(reply("error", failure->text));
+                             }
+                             send(reply("ok", std::move(std::get<nlohmann::json>(answered))));
+                           });
 }
 
 }  // namespace qiv::framework

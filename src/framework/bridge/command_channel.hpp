@@ -24,8 +24,9 @@ class CommandChannel {
   CommandChannel(const context::CommandAuthority& authority, std::string invoke_key,
                  const std::vector<std::unique_ptr<Component>>& components);
 
-  std::string answer(const platform::BridgeMessage& message, std::string_view window_label,
-                     std::string_view web_view_label) const;
+  // Replies at once, or when the component's command has its answer.
+  void answer(const platform::BridgeMessage& message, std::string_view window_label,
+              std::string_view web_view_label, platform::BridgeReply reply) const;
 
  private:
   Component* component_of(std::string_view key, std::string_view& command) const;

@@ -1,5 +1,7 @@
 #include "platform/gtk/bridge_channel.hpp"
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace qiv::platform::gtk {
@@ -10,15 +12,36 @@ struct Attached {
   WebKitWebView* view;  // weak: the view holds the content manager, which holds this
 };
 
+// One message's reply, kept with the script context its answer is made in until it is sent.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+
+  void send(const std::string& answer) {
+    JSCValue* result = jsc_value_new_from_json(context_, answer.c_str());
+    webkit_script_message_reply_return_value(reply_, result);
+    g_object_unref(result);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* attached = static_cast<Attached*>(data);
   gchar* json = jsc_value_to_json(value, 0);
   const BridgeMessage message{origin_of(webkit_web_view_get_uri(attached->view)), json ? json : ""};
   g_free(json);
-  const std::string answer = attached->channel.handler(message);
-  JSCValue* result = jsc_value_new_from_json(jsc_value_get_context(value), answer.c_str());
-  webkit_script_message_reply_return_value(reply, result);
-  g_object_unref(result);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  attached->channel.handler(message, [pending](std::string answer) { pending->send(answer); });
   return TRUE;
 }
 

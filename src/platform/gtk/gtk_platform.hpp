@@ -19,6 +19,9 @@ class GtkPlatform final : public Platform {
                                                 WindowListener& listener) override;
   int run_event_loop(std::function<void()> ready) override;
   void exit_event_loop(int code) override;
+  // In desktop_handlers.cpp.
+  void open_with_default_handler(const std::string& address, HandlerDone done) override;
+  void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override;
 
  private:
   static gboolean run_ready(gpointer self);

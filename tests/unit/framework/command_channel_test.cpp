@@ -33,7 +33,8 @@ class CommandChannelTest : public ::testing::Test {
 
   json send(const std::string& message, std::string_view origin = "qiv://localhost",
             std::string_view label = "main") {
-    const std::string answer = channel.answer({std::string(origin), message}, label, label);
+    std::string answer;
+    channel.answer({std::string(origin), message}, label, label, [&answer](std::string text) { answer = std::move(text); });
     return json::parse(answer);
   }
 
@@ -68,7 +69,7 @@ TEST_F(CommandChannelTest, RefusedCallsGetTheNotAllowedOrNotFoundText) {
       {"plugin:updater|check", local, "main", "Command plugin:updater|check not allowed by ACL"},
       // Granted, but no component here offers them.
       {"plugin:window|inner_size", local, "main", "Command plugin:window|inner_size not found"},
-      {"plugin:opener|open_url", local, "main", "Command plugin:opener|open_url not found"},
+      {"plugin:app|version", local, "main", "Command plugin:app|version not found"},
       // The application's own commands: it has none.
       {"greet", local, "main", "Command greet not found"},
       {"greet", "https://example.com", "main", "Command greet not found"},
@@ -104,7 +105,8 @@ TEST(CommandChannelInTheApplication, TheWebViewGetsTheChannelAndTheBridgeNamesIt
     const platform::BridgeChannel& bridge = *window.web_view_options->bridge;
     EXPECT_EQ(bridge.name, "qiv");
     EXPECT_NE(window.web_view_options->initialisation_scripts.at(0).find("messageHandlers"), std::string::npos);
-    answer = bridge.handler({"qiv://localhost", call("plugin:window-state|filename", invoke_key)});
+    bridge.handler({"qiv://localhost", call("plugin:window-state|filename", invoke_key)},
+                   [&answer](std::string text) { answer = std::move(text); });
     window.close();
   };
   framework::Builder builder(platform);

@@ -151,6 +151,9 @@ class FakePlatform final : public platform::Platform {
   std::vector<platform::ErrorDialog> dialogs;
   std::vector<std::unique_ptr<FakeWindow>> windows;
   bool loop_ran = false;
+  // Addresses and items handed to the desktop's programs, in order; the test finishes each one
+  // by calling its `done`, as the real handler would later.
+  std::vector<std::pair<std::string, HandlerDone>> handed;
 
   bool fill_random(std::span<std::uint8_t> buffer) override { return random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return data_folder; }
@@ -188,6 +191,12 @@ class FakePlatform final : public platform::Platform {
   void exit_event_loop(int code) override {
     calls.push_back("exit_event_loop " + std::to_string(code));
     if (!exit_code_) exit_code_ = code;
+  }
+  void open_with_default_handler(const std::string& address, HandlerDone done) override {
+    handed.emplace_back("open " + address, std::move(done));
+  }
+  void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override {
+    handed.emplace_back("reveal " + item.string(), std::move(done));
   }
 
  private:

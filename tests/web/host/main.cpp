@@ -18,6 +18,7 @@
 #include "framework/serving/file_host.hpp"
 #include "framework/serving/private_origin.hpp"
 #include "tests/web/host/http_connection.hpp"
+#include "tests/web/host/test_pages.hpp"
 
 namespace {
 
@@ -73,6 +74,7 @@ int main() {
   std::fflush(stdout);
 
   const auto answer = [&host](const qiv::platform::ResourceRequest& request) {
+    if (auto page = qiv::test_host::answer_test_page(request)) return std::move(*page);
     return host.respond(to_internal(request));
   };
   for (;;) {

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The link opener in the real window, on a test build whose page holds links: a "_blank" https
+# link and a Ctrl+clicked mail link reach the desktop's default handler (a recording stub) with
+# exactly their addresses, and are not followed in the web view; refused schemes and addresses never reach the handler; the
+# open-path and updater commands are refused by the access check.
+source "$(dirname "$0")/desktop_lib.sh"
+: "${QIV_RESOLVER:?QIV_RESOLVER names the logging resolver library}"
+
+# The recording stub is the default handler of every scheme a link could name, and of plain files.
+HANDLED="$WORK/handled"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$HANDLED" >"$WORK/recorder"
+chmod +x "$WORK/recorder"
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+TYPES="x-scheme-handler/http x-scheme-handler/https x-scheme-handler/mailto x-scheme-handler/tel
+x-scheme-handler/ftp x-scheme-handler/file text/plain"
+{
+  echo "[Desktop Entry]"
+  echo "Type=Application"
+  echo "Name=Recorder"
+  echo "Exec=$WORK/recorder %u"
+  echo "NoDisplay=true"
+  echo "MimeType=$(printf '%s;' $TYPES)"
+} >"$XDG_DATA_HOME/applications/qiv-recorder.desktop"
+{
+  echo "[Default Applications]"
+  for type in $TYPES; do echo "$type=qiv-recorder.desktop"; done
+} >"$XDG_CONFIG_HOME/mimeapps.list"
+
+# Every lookup is refused and logged: a link followed inside the web view would show here.
+export QIV_RESOLVER_LOG="$WORK/lookups"
+: >"$QIV_RESOLVER_LOG"
+
+# A session bus of the test's own, watched for the call that asks the file manager to show a file.
+# No file manager serves it here, so the call fails and the page gets the bus's error text.
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$WORK/bus" >/dev/null 2>&1 &
+STARTED_PIDS+=("$!")
+for i in $(seq 100); do
+  [[ -s "$WORK/bus" ]] && break
+  sleep 0.05
+done
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus")
+[[ -n "$DBUS_SESSION_BUS_ADDRESS" ]] || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS
+dbus-monitor "type='method_call',interface='org.freedesktop.FileManager1'" >"$WORK/bus-calls" 2>&1 &
+STARTED_PIDS+=("$!")
+
+start_display
+LD_PRELOAD="$QIV_RESOLVER" start_app
+window=$(wait_window QIV)
+settled_screenshot "$window" "$ARTIFACTS/links.png"
+
+# click_at Y: a primary click in the middle of the page's block at this height.
+click_at() {
+  xdotool mousemove --window "$window" 450 "$1" click 1
+}
+
+handled_lines() { if [[ -f "$HANDLED" ]]; then wc -l <"$HANDLED"; else echo 0; fi; }
+
+click_at 50
+for i in $(seq 150); do
+  [[ -s "$HANDLED" ]] && break
+  sleep 0.1
+done
+[[ -s "$HANDLED" ]] || fail "the default handler was not started for the https link"
+[[ "$(cat "$HANDLED")" == "https://example.com/opened?from=qiv#part" ]] ||
+  fail "the handler received '$(cat "$HANDLED")'"
+
+# A mail address without a target opens on Ctrl+click.
+xdotool mousemove --window "$window" 450 550 keydown ctrl click 1 keyup ctrl
+for i in $(seq 150); do
+  [[ "$(handled_lines)" -ge 2 ]] && break
+  sleep 0.1
+done
+[[ "$(sed -n 2p "$HANDLED")" == "mailto:someone@example.com?subject=Hello%20there" ]] ||
+  fail "the handler received: $(tr '\n' ' ' <"$HANDLED")"
+
+click_at 150  # ftp, "_blank": the script lets it pass
+click_at 250  # file, "_blank": the same
+click_at 350  # the page sends refused addresses and commands itself
+wait_stored answers 'download_and_install'
+answers=$(stored_value answers)
+expected='["refused Not allowed to open url file:///etc/hostname",'\
+'"refused Not allowed to open url HTTPS://example.com/capitals",'\
+'"refused Not allowed to open url https://example.com/with with xterm",'\
+'"refused Command plugin:opener|open_path not allowed by ACL",'\
+'"refused Command plugin:updater|check not allowed by ACL",'\
+'"refused Command plugin:updater|download not allowed by ACL",'\
+'"refused Command plugin:updater|install not allowed by ACL",'\
+'"refused Command plugin:updater|download_and_install not allowed by ACL"]'
+[[ "$answers" == "$expected" ]] || fail "answers to the page's commands: $answers"
+
+click_at 450  # the page asks to show a file in its folder
+wait_stored revealed 'refused'
+revealed=$(stored_value revealed)
+[[ "$revealed" == *"org.freedesktop.FileManager1"* ]] || fail "answer to the reveal command: $revealed"
+echo "reveal answered: $revealed"
+grep -q 'member=ShowItems' "$WORK/bus-calls" || fail "no ShowItems call on the bus: $(cat "$WORK/bus-calls")"
+grep -q 'string "file:///etc/hostname"' "$WORK/bus-calls" || fail "ShowItems without the file: $(cat "$WORK/bus-calls")"
+
+sleep 2  # a handler started by mistake would have written by now
+[[ "$(handled_lines)" == 2 ]] || fail "the handler received more: $(tr '\n' ' ' <"$HANDLED")"
+if grep -q 'example.com' "$QIV_RESOLVER_LOG"; then
+  fail "the web view followed a link: $(tr '\n' ' ' <"$QIV_RESOLVER_LOG")"
+fi
+settled_screenshot "$window" "$ARTIFACTS/after.png"
+
+close_window "$window"
+expect_exit 0
+echo "PASS"
