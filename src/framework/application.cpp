@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "framework/bridge_script.hpp"
+#include "framework/interface_language.hpp"
 #include "framework/missing_runtime_dialog.hpp"
 #include "framework/private_origin.hpp"
 #include "framework/profile_folder.hpp"
@@ -90,6 +91,7 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
                                return file_host_.respond(request);
                              }});
   options.initialisation_scripts = initialisation_scripts(settings.label);
+  options.language = interface_language([this](std::string_view name) { return platform_.environment_variable(name); });
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();
   made->web_view = std::move(web_view.value());
