@@ -1,8 +1,8 @@
 // The floor of the start-up benchmark: the least a WebKitGTK program does to show the packed
 // page: one window, one web view on the default context, the page's files decoded from the
 // packed table and answered on the qiv scheme, with the probe. No profile folder, no policy
-// header, no components. It draws without GL compositing, as QIV does, so that the two differ
-// only by the shell's own work.
+// header, no components. Its web view keeps WebKitGTK's defaults, as QIV's does, so that the two
+// differ only by the shell's own work.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -10,7 +10,7 @@
 #include "context/asset_provider.hpp"
 #include "context/packed_asset_table.hpp"
 #include "platform/gtk/scheme_translation.hpp"
-#include "probe_page.hpp"
+#include "startup_probe.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ platform::ResourceResponse serve(const platform::ResourceRequest& request) {
   return {200, "OK", {{"Content-Type", type}}, std::move(*bytes)};
 }
 
-const platform::ResourceHandler handler = bench::with_probe(serve);
+const platform::ResourceHandler handler = probe::with_probe(serve, bench::startup_probe());
 
 void answer(WebKitURISchemeRequest* request, gpointer) {
   platform::gtk::finish_request(request, handler(platform::gtk::translate_request(request)));
@@ -45,8 +45,6 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "QIV floor");
   gtk_window_set_default_size(GTK_WINDOW(window), 900, 700);
   GtkWidget* view = webkit_web_view_new_with_context(context);
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "qiv://localhost/");

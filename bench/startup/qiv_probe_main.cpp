@@ -1,29 +1,25 @@
 // QIV as shipped, on the real platform, except that the page it serves carries the benchmark's
-// probe: a platform that passes everything through and wraps the web view's scheme handlers.
+// probe, and the window notes how long the restore of its saved state takes before it is shown.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "context/context_builder.hpp"
 #include "context/packed_asset_table.hpp"
 #include "lib/run_application.hpp"
-#include "platform/forwarding.hpp"
-#include "probe_page.hpp"
+#include "startup_probe.hpp"
+#include "tests/support/scheme_wrapping_platform.hpp"
 
 namespace {
 
 using namespace qiv::platform;
 
-class ProbedWindow final : public ForwardingWindow {
+class ProbedWindow final : public qiv::probe::SchemeWrappingWindow {
  public:
-  using ForwardingWindow::ForwardingWindow;
+  using SchemeWrappingWindow::SchemeWrappingWindow;
 
-  Result<std::unique_ptr<WebView>> create_web_view(const WebViewOptions& options) override {
-    WebViewOptions probed = options;
-    for (CustomScheme& scheme : probed.schemes) scheme.handler = qiv::bench::with_probe(scheme.handler);
-    return inner().create_web_view(probed);
-  }
   // The window-state component's first call on a ready window: set_decorations when it restores
   // a record, inner_size when it records a window without one.
   std::optional<Error> set_decorations(bool decorated) override {
@@ -63,19 +59,14 @@ class ProbedWindow final : public ForwardingWindow {
   bool noted_ = false;
 };
 
-class ProbedPlatform final : public ForwardingPlatform {
- public:
-  using ForwardingPlatform::ForwardingPlatform;
-
- protected:
-  std::unique_ptr<Window> wrap(std::unique_ptr<Window> window) override {
-    return std::make_unique<ProbedWindow>(std::move(window));
-  }
-};
-
 }  // namespace
 
 int main() {
-  ProbedPlatform platform(make_platform());
+  qiv::probe::SchemeWrappingPlatform platform(
+      make_platform(),
+      [](ResourceHandler handler) { return qiv::probe::with_probe(std::move(handler), qiv::bench::startup_probe()); },
+      [](std::unique_ptr<Window> window, const qiv::probe::HandlerWrap& wrap) -> std::unique_ptr<Window> {
+        return std::make_unique<ProbedWindow>(std::move(window), wrap);
+      });
   return qiv_lib::run_application(platform, [] { return qiv_lib::run_inner(qiv::context::packed_asset_table()); });
 }

@@ -1,20 +1,30 @@
 #!/usr/bin/env node
 // Start-up benchmark, run by hand (not a test):
 //   cmake --build build --target qiv_probed qiv_startup_floor
-//   node bench/startup/startup_bench.js [--build build] [--runs 5]
+//   node bench/startup/startup_bench.js [--build build] [--runs 5] [--kinds qiv,floor,chrome]
+//                                       [--compositing on,off]
 // Under a private Xvfb with openbox, each round starts, cold (a fresh home and profile each time):
 //   qiv    QIV as shipped, its page carrying the probe (bench/startup/qiv_probe_main.cpp);
 //   floor  a minimal WebKitGTK program serving the same packed page from memory;
 //   chrome Chromium's app mode on the same page over loopback HTTP.
+// QIV and the floor run with WebKitGTK's compositing on (its default, as shipped) and off
+// (WEBKIT_DISABLE_COMPOSITING_MODE=1, WebKitGTK's own switch); Chromium as it comes.
 // The probe (probe.js), the page's first script in all three, marks the page script's first
-// statement and the first drawn day list; times are from process start. Once idle, the PSS of
-// the whole process tree is summed from /proc/<pid>/smaps_rollup. Medians are printed side by side.
+// statement and the first drawn day list; times are from process start. Once idle, the memory of
+// the whole process tree is read from /proc/<pid>/smaps_rollup: PSS (shared pages split among
+// their users, so it swings with whatever else maps the same libraries) and USS (private pages
+// only: Private_Clean + Private_Dirty), and the USS of the web (renderer) process alone.
+// A second scenario seeds the ten-year store (bench/ten_year_store.js) before the page's script
+// runs, makes 60 ticks, and reads the same figures once idle.
+// The font hosts are refused at once (a proxy on loopback port 1, where nothing listens), so no
+// run waits on the outside world.
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const { tenYearStore } = require('../ten_year_store.js');
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -24,8 +34,12 @@ const option = (name, fallback) => {
 const root = path.resolve(__dirname, '..', '..');
 const build = path.resolve(option('--build', path.join(root, 'build')));
 const runs = Number(option('--runs', '5'));
+const kinds = option('--kinds', 'qiv,floor,chrome').split(',');
+const compositing = option('--compositing', 'on,off').split(',');
 const idleMs = 3000;
-const timeoutMs = 30000;
+const timeoutMs = 180000;
+const TICKS = 60;
+const REFUSING_PROXY = 'http://127.0.0.1:1';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const now = () => Number(process.hrtime.bigint()) / 1e6;
@@ -51,15 +65,38 @@ function descendants(rootPid) {
   return tree;
 }
 
-function pssKiB(pids) {
-  let total = 0;
-  for (const pid of pids) {
-    try {
-      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      total += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
-    } catch { /* gone meanwhile */ }
+// PSS and USS of one process in KiB; zero when it is gone.
+function memoryKiB(pid) {
+  try {
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)[1]);
+    return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
+  } catch {
+    return { pss: 0, uss: 0 };
   }
-  return total;
+}
+
+function isWebProcess(pid) {
+  try {
+    const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    return command.includes('WebKitWebProcess') || command.includes('--type=renderer');
+  } catch {
+    return false;
+  }
+}
+
+// The tree's PSS and USS, and the USS of its largest web process (a spare one may wait beside it).
+function treeMemory(pids) {
+  let pss = 0;
+  let uss = 0;
+  let web = 0;
+  for (const pid of pids) {
+    const memory = memoryKiB(pid);
+    pss += memory.pss;
+    uss += memory.uss;
+    if (isWebProcess(pid)) web = Math.max(web, memory.uss);
+  }
+  return { pss: pss / 1024, uss: uss / 1024, webUss: web / 1024 };
 }
 
 async function startDisplay(work) {
@@ -74,7 +111,7 @@ async function startDisplay(work) {
   return { display, processes: [xvfb, openbox] };
 }
 
-// The page for Chromium: web/ as packed, with the probe as its first script.
+// The page for Chromium: web/ as packed, with the probe and the seed as its first scripts.
 function startPageServer(marks) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
   const server = http.createServer((request, response) => {
@@ -87,15 +124,17 @@ function startPageServer(marks) {
     const file = url.pathname === '/' ? '/index.html' : url.pathname;
     let body;
     try {
-      body = file === '/__probe.js' ? fs.readFileSync(path.join(__dirname, 'probe.js'))
-        : fs.readFileSync(path.join(root, 'web', path.normalize(file)));
+      if (file === '/__probe.js') body = fs.readFileSync(path.join(__dirname, 'probe.js'));
+      else if (file === '/__seed.js') body = server.seed ? fs.readFileSync(server.seed) : '';
+      else body = fs.readFileSync(path.join(root, 'web', path.normalize(file)));
     } catch {
       response.statusCode = 404;
       response.end();
       return;
     }
     if (file === '/index.html') {
-      body = Buffer.from(body.toString('utf8').replace('<head>', '<head><script src="/__probe.js"></script>'));
+      body = Buffer.from(body.toString('utf8').replace('<head>',
+        '<head><script src="/__probe.js"></script><script src="/__seed.js"></script>'));
     }
     response.setHeader('Content-Type', types[path.extname(file)] || 'application/octet-stream');
     response.end(body);
@@ -103,14 +142,23 @@ function startPageServer(marks) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function measure(kind, display, server, work, round) {
+// One cold start of `kind` ('qiv', 'floor' or 'chrome') with compositing 'on' or 'off'; with a
+// seed file, the ten-year store and its ticks.
+async function measure({ kind, setting, seed }, display, server, work, round) {
   const home = fs.mkdtempSync(path.join(work, `${kind}-${round}-`));
   const env = {
-    ...process.env, DISPLAY: display, HOME: home,
+    ...process.env, DISPLAY: display, HOME: home, TZ: 'UTC',
     XDG_DATA_HOME: path.join(home, '.local/share'), XDG_CONFIG_HOME: path.join(home, '.config'),
     XDG_CACHE_HOME: path.join(home, '.cache'),
+    http_proxy: REFUSING_PROXY, https_proxy: REFUSING_PROXY,
   };
   delete env.WAYLAND_DISPLAY;
+  delete env.no_proxy;
+  delete env.NO_PROXY;
+  delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
+  if (setting === 'off') env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
+  if (seed) env.QIV_BENCH_SEED = seed;
+  server.seed = seed;
   const marks = {};
   let command;
   let commandArgs = [];
@@ -119,10 +167,11 @@ async function measure(kind, display, server, work, round) {
     command = 'chromium';
     commandArgs = [`--app=http://127.0.0.1:${port}/`, `--user-data-dir=${path.join(home, 'chromium')}`,
       '--no-first-run', '--no-default-browser-check', '--no-sandbox', '--window-size=900,700',
-      '--password-store=basic'];
+      '--password-store=basic', `--proxy-server=${REFUSING_PROXY}`];
   } else {
     command = path.join(build, 'bench/startup', kind === 'qiv' ? 'qiv_probed' : 'qiv_startup_floor');
   }
+  const last = seed ? 'ticks' : 'day-list';
   const started = now();
   const child = spawn(command, commandArgs, { env, stdio: ['ignore', 'pipe', 'ignore'] });
   const record = (name) => { if (!(name in marks)) marks[name] = now() - started; };
@@ -137,31 +186,43 @@ async function measure(kind, display, server, work, round) {
       if (text.startsWith('probe ')) record(text.slice(6));
     }
   });
-  while (!('day-list' in marks) && now() - started < timeoutMs) await sleep(5);
+  while (!(last in marks) && now() - started < timeoutMs) await sleep(5);
   await sleep(idleMs);
   const tree = descendants(child.pid);
-  const pss = pssKiB(tree);
+  const memory = treeMemory(tree);
   child.kill('SIGTERM');
   await Promise.race([new Promise((resolve) => child.on('exit', resolve)), sleep(3000)]);
   for (const pid of tree) { try { process.kill(pid, 'SIGKILL'); } catch { /* ended */ } }
   await sleep(500);
   fs.rmSync(home, { recursive: true, force: true });
-  return { firstScript: marks['first-script'], dayList: marks['day-list'], pssMiB: pss / 1024 };
+  return { firstScript: marks['first-script'], dayList: marks['day-list'], ticks: marks.ticks, ...memory };
 }
 
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qiv-startup-bench-'));
+  const store = tenYearStore();
+  const seed = path.join(work, 'seed.js');
+  fs.writeFileSync(seed, `window.__benchTicks = ${TICKS};\nlocalStorage.setItem('qiv-store', ${JSON.stringify(store.text)});\n`);
   const { display, processes } = await startDisplay(work);
   const server = await startPageServer((name) => server.onMark && server.onMark(name));
-  const kinds = ['qiv', 'floor', 'chrome'];
-  const results = Object.fromEntries(kinds.map((kind) => [kind, []]));
+  const configurations = [];
+  for (const kind of kinds) {
+    for (const setting of kind === 'chrome' ? ['default'] : compositing) configurations.push({ kind, setting });
+  }
+  const results = new Map();
   try {
     for (let round = 1; round <= runs; round++) {
-      for (const kind of kinds) {
-        const result = await measure(kind, display, server, work, round);
-        results[kind].push(result);
-        console.error(`round ${round} ${kind}: first script ${result.firstScript?.toFixed(0)} ms, ` +
-          `day list ${result.dayList?.toFixed(0)} ms, PSS ${result.pssMiB.toFixed(1)} MiB`);
+      for (const scenario of ['empty', 'large']) {
+        for (const configuration of configurations) {
+          const key = `${configuration.kind} ${configuration.setting} ${scenario}`;
+          const result = await measure({ ...configuration, seed: scenario === 'large' ? seed : null },
+            display, server, work, round);
+          if (!results.has(key)) results.set(key, []);
+          results.get(key).push(result);
+          console.error(`round ${round} ${key}: first script ${result.firstScript?.toFixed(0)} ms, ` +
+            `day list ${result.dayList?.toFixed(0)} ms, ticks ${result.ticks?.toFixed(0)} ms, ` +
+            `PSS ${result.pss.toFixed(1)} MiB, USS ${result.uss.toFixed(1)} MiB, web USS ${result.webUss.toFixed(1)} MiB`);
+        }
       }
     }
   } finally {
@@ -169,23 +230,38 @@ async function main() {
     for (const p of processes) p.kill('SIGTERM');
     fs.rmSync(work, { recursive: true, force: true });
   }
-  const row = (kind) => {
-    const r = results[kind];
-    return {
-      firstScript: median(r.map((x) => x.firstScript ?? NaN)),
-      dayList: median(r.map((x) => x.dayList ?? NaN)),
-      pss: median(r.map((x) => x.pssMiB)),
-    };
-  };
-  const q = row('qiv'), f = row('floor'), c = row('chrome');
-  console.log(`medians of ${runs} cold starts   first script   day list drawn   PSS idle (all processes)`);
-  for (const [name, r] of [['QIV', q], ['floor (WebKitGTK)', f], ['Chromium --app', c]]) {
-    console.log(`${name.padEnd(30)} ${r.firstScript.toFixed(0).padStart(9)} ms ${r.dayList.toFixed(0).padStart(12)} ms ` +
-      `${r.pss.toFixed(1).padStart(12)} MiB`);
+  const med = (key, field) => median((results.get(key) || []).map((x) => x[field] ?? NaN));
+  const names = { qiv: 'QIV', floor: 'floor (WebKitGTK)', chrome: 'Chromium --app' };
+  const label = ({ kind, setting }) => `${names[kind]}${kind === 'chrome' ? '' : `, compositing ${setting}`}`;
+  const ms = (v) => `${v.toFixed(0).padStart(8)} ms`;
+  const mib = (v) => `${v.toFixed(1).padStart(8)} MiB`;
+  console.log(`medians of ${runs} cold starts; memory once idle, whole process tree unless named`);
+  console.log(`${'empty store'.padEnd(34)} first script    day list   PSS tree       USS tree       USS web`);
+  for (const c of configurations) {
+    const key = `${c.kind} ${c.setting} empty`;
+    console.log(`${label(c).padEnd(34)} ${ms(med(key, 'firstScript'))} ${ms(med(key, 'dayList'))} ` +
+      `${mib(med(key, 'pss'))} ${mib(med(key, 'uss'))} ${mib(med(key, 'webUss'))}`);
   }
-  console.log(`QIV / floor: first script ${(q.firstScript / f.firstScript).toFixed(2)}x, ` +
-    `day list ${(q.dayList / f.dayList).toFixed(2)}x (target 1.1x); ` +
-    `QIV / Chromium PSS ${(q.pss / c.pss).toFixed(2)}x (target below 1)`);
+  console.log(`ten-year store (${store.days} days, ${store.tasks} tasks, ${(store.text.length / 1024).toFixed(0)} KiB), ` +
+    `after ${TICKS} ticks`);
+  console.log(`${''.padEnd(34)}     day list  ${TICKS} ticks done   PSS tree       USS tree       USS web`);
+  for (const c of configurations) {
+    const key = `${c.kind} ${c.setting} large`;
+    console.log(`${label(c).padEnd(34)} ${ms(med(key, 'dayList'))} ${ms(med(key, 'ticks'))} ` +
+      `${mib(med(key, 'pss'))} ${mib(med(key, 'uss'))} ${mib(med(key, 'webUss'))}`);
+  }
+  for (const setting of compositing) {
+    const q = `qiv ${setting} empty`;
+    const f = `floor ${setting} empty`;
+    const c = 'chrome default empty';
+    if (!results.has(q) || !results.has(f)) continue;
+    let line = `compositing ${setting}: QIV / floor: first script ${(med(q, 'firstScript') / med(f, 'firstScript')).toFixed(2)}x, ` +
+      `day list ${(med(q, 'dayList') / med(f, 'dayList')).toFixed(2)}x (target 1.1x)`;
+    if (results.has(c)) {
+      line += `; QIV / Chromium USS ${(med(q, 'uss') / med(c, 'uss')).toFixed(2)}x, PSS ${(med(q, 'pss') / med(c, 'pss')).toFixed(2)}x (target below 1)`;
+    }
+    console.log(line);
+  }
 }
 
 main().catch((error) => { console.error(error); process.exit(1); });

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "framework/bridge/bridge_script.hpp"
+#include "framework/window/interface_language.hpp"
 #include "framework/window/missing_runtime_dialog.hpp"
 #include "framework/serving/private_origin.hpp"
 #include "framework/window/profile_folder.hpp"
@@ -100,6 +101,7 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
       [this, label = settings.label](const platform::BridgeMessage& message, platform::BridgeReply reply) {
         commands_.answer(message, label, label, std::move(reply));
       }};
+  options.language = interface_language([this](std::string_view name) { return platform_.environment_variable(name); });
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();
   made->web_view = std::move(web_view.value());

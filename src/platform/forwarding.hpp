@@ -48,6 +48,9 @@ class ForwardingPlatform : public Platform {
   bool fill_random(std::span<std::uint8_t> buffer) override { return inner_->fill_random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return inner_->local_data_folder(); }
   std::optional<std::filesystem::path> roaming_data_folder() override { return inner_->roaming_data_folder(); }
+  std::optional<std::string> environment_variable(std::string_view name) override {
+    return inner_->environment_variable(name);
+  }
   std::optional<Error> make_event_loop() override { return inner_->make_event_loop(); }
   bool web_runtime_available() override { return inner_->web_runtime_available(); }
   RuntimeDescription web_runtime() const override { return inner_->web_runtime(); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/error_dialog.hpp"
 #include "platform/result.hpp"
@@ -38,6 +39,9 @@ class Platform {
   // The user's folder for roaming application data (settings that follow the user); none when
   // it cannot be found.
   virtual std::optional<std::filesystem::path> roaming_data_folder() = 0;
+  // One variable of the process environment, as the platform's libraries read it; none when
+  // it is unset. Asked only for what those libraries would take from it themselves (the locale).
+  virtual std::optional<std::string> environment_variable(std::string_view name) = 0;
 
   // Makes the native event loop on the calling thread, which must be the main thread.
   virtual std::optional<Error> make_event_loop() = 0;

@@ -39,6 +39,10 @@ struct WebViewOptions {
   // Where the runtime keeps the persistent profile; none: the runtime's own default place.
   std::optional<std::filesystem::path> profile_folder;
   bool incognito = false;
+  // The interface language the page sees (navigator.language), as a BCP 47 tag such as
+  // "en-US"; empty: the runtime's own. Like the profile, it belongs to the whole web-view
+  // environment, so the first view made for a profile folder sets it.
+  std::string language;
   std::vector<CustomScheme> schemes;
   // Run on every document before the page's own scripts, in this order.
   std::vector<std::string> initialisation_scripts;

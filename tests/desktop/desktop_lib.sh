@@ -36,6 +36,11 @@ export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
+# The page asks Google Fonts for its style sheet, and the tests must not wait on the outside
+# world: GLib's proxy resolver sends those requests to loopback port 1, where nothing listens
+# (it is a privileged port), so each is refused at once and the page keeps its fallback fonts.
+export http_proxy=http://127.0.0.1:1 https_proxy=http://127.0.0.1:1
+unset no_proxy NO_PROXY
 PROFILE="$XDG_DATA_HOME/com.quillbarrow.qiv"
 STORE_DB="$PROFILE/localstorage/qiv_localhost_0.localstorage"
 
@@ -187,6 +192,17 @@ wait_stored() {
     sleep 0.2
   done
   fail "the page did not store $2 under $1"
+}
+
+# add_task WINDOW TEXT: types a task into the new-task field as a user would, presses Enter, and
+# waits until the page has stored it. The field lies below the day list; clicking it focuses it.
+add_task() {
+  xdotool windowactivate "$1" 2>/dev/null || true
+  xdotool mousemove --window "$1" 300 430 click 1
+  sleep 0.2
+  xdotool type --delay 15 "$2"
+  xdotool key Return
+  wait_stored qiv-store "\"text\":\"$2\""
 }
 
 expect_no_stderr() {

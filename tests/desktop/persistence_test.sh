@@ -9,13 +9,7 @@ start_display
 start_app
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/1-started.png"
-# The new-task field lies below the day list; clicking it focuses it.
-xdotool windowactivate "$window" 2>/dev/null || true
-xdotool mousemove --window "$window" 300 430 click 1
-sleep 0.2
-xdotool type --delay 15 "$task"
-xdotool key Return
-wait_stored qiv-store "\"text\":\"$task\""
+add_task "$window" "$task"
 # Clicking the empty page below takes the focus out of the field, so both runs look alike.
 xdotool mousemove --window "$window" 450 680 click 1
 settled_screenshot "$window" "$ARTIFACTS/2-task-added.png"

@@ -39,6 +39,12 @@ std::optional<std::filesystem::path> GtkPlatform::roaming_data_folder() {
   return std::filesystem::path(folder);
 }
 
+std::optional<std::string> GtkPlatform::environment_variable(std::string_view name) {
+  const char* value = g_getenv(std::string(name).c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
 std::optional<Error> GtkPlatform::make_event_loop() {
   // GTK 3 can place windows only on X11: prefer it (XWayland on a Wayland desktop).
   gdk_set_allowed_backends("x11,wayland");

@@ -11,6 +11,7 @@ class GtkPlatform final : public Platform {
   bool fill_random(std::span<std::uint8_t> buffer) override;
   std::optional<std::filesystem::path> local_data_folder() override;
   std::optional<std::filesystem::path> roaming_data_folder() override;
+  std::optional<std::string> environment_variable(std::string_view name) override;
   std::optional<Error> make_event_loop() override;
   bool web_runtime_available() override;
   RuntimeDescription web_runtime() const override;

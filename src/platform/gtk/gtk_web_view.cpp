@@ -13,10 +13,7 @@ void apply_settings(WebKitWebView* view, const WebViewOptions& options) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, options.swipe_navigation);
   webkit_settings_set_media_playback_requires_user_gesture(settings,
                                                            !options.media_autoplay_without_gesture);
-  // GL compositing costs the web process about 90 MiB and delays the first frame by most of a
-  // second where GL is software (no GPU, a virtual display); a page of lists and forms draws
-  // as well without it.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Compositing stays at the runtime's default: without it the dialog's backdrop blur is not drawn.
 }
 
 // WebKitGTK has no switch for its zoom keys, Ctrl+wheel or pinch: a zoom it starts is undone.

@@ -35,8 +35,9 @@ ResourceRequest translate_request(WebKitURISchemeRequest* request) {
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     soup_message_headers_foreach(headers, collect_header, &out.headers);
   }
-  // The body stream belongs to the request.
-  out.body = read_body(webkit_uri_scheme_request_get_http_body(request));
+  // WebKitGTK makes a new body stream on each call and hands it over: ours to release.
+  GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+  out.body = read_body(body.get());
   return out;
 }
 

@@ -31,9 +31,15 @@ WebKitWebContext* WebContextCache::make_context(const WebViewOptions& options) {
     data = webkit_website_data_manager_new("base-data-directory", folder.c_str(),
                                            "base-cache-directory", folder.c_str(), nullptr);
   }
-  if (!data) return webkit_web_context_new();
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+  WebKitWebContext* context =
+      data ? webkit_web_context_new_with_website_data_manager(data) : webkit_web_context_new();
+  if (data) g_object_unref(data);
+  // The cache model stays the default: the document-viewer models saved no memory for a page
+  // served from memory, and would stop keeping the web fonts in the disk cache.
+  if (!options.language.empty()) {
+    const char* languages[] = {options.language.c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
+  }
   return context;
 }
 

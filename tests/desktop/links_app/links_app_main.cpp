@@ -8,7 +8,7 @@
 #include "context/packed_asset_table.hpp"
 #include "lib/run_application.hpp"
 #include "platform/platform.hpp"
-#include "platform/forwarding.hpp"
+#include "tests/support/scheme_wrapping_platform.hpp"
 
 namespace {
 
@@ -64,29 +64,9 @@ ResourceHandler serving_links(ResourceHandler shipped) {
   };
 }
 
-class LinksWindow final : public ForwardingWindow {
- public:
-  using ForwardingWindow::ForwardingWindow;
-  Result<std::unique_ptr<WebView>> create_web_view(const WebViewOptions& options) override {
-    WebViewOptions links = options;
-    for (CustomScheme& scheme : links.schemes) scheme.handler = serving_links(scheme.handler);
-    return inner().create_web_view(links);
-  }
-};
-
-class LinksPlatform final : public ForwardingPlatform {
- public:
-  using ForwardingPlatform::ForwardingPlatform;
-
- protected:
-  std::unique_ptr<Window> wrap(std::unique_ptr<Window> window) override {
-    return std::make_unique<LinksWindow>(std::move(window));
-  }
-};
-
 }  // namespace
 
 int main() {
-  LinksPlatform platform(make_platform());
+  qiv::probe::SchemeWrappingPlatform platform(make_platform(), serving_links);
   return qiv_lib::run_application(platform, [] { return qiv_lib::run_inner(qiv::context::packed_asset_table()); });
 }

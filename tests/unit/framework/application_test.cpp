@@ -114,6 +114,7 @@ TEST_F(ApplicationTest, TheWebViewKeepsItsProfileUnderTheIdentifierAndOpensThePr
   EXPECT_FALSE(options.external_drop);
   EXPECT_FALSE(options.swipe_navigation);
   EXPECT_TRUE(options.autofill);
+  EXPECT_EQ(options.language, "en-US");  // no locale variable set
   EXPECT_THAT(main_window().navigations, ElementsAre("qiv://localhost/"));
 }
 
@@ -138,6 +139,12 @@ TEST_F(ApplicationTest, TheBridgeComesFirstAmongTheInjectedScriptsThenTheCompone
   EXPECT_THAT(scripts[0], HasSubstr("__QIV_INTERNALS__"));
   EXPECT_THAT(std::vector(scripts.begin() + 1, scripts.end()),
               ElementsAre("/* first */", "/* updater */", "/* third */"));
+}
+
+TEST_F(ApplicationTest, TheWebViewSpeaksTheLanguageOfTheLocaleEnvironment) {
+  platform.environment = {{"LC_MESSAGES", "de_DE.UTF-8@euro"}, {"LANG", "fr_FR.UTF-8"}};
+  ASSERT_TRUE(run().ok());
+  EXPECT_EQ(main_window().web_view_options->language, "de-DE");
 }
 
 TEST_F(ApplicationTest, WithoutALocalDataFolderTheRuntimeChoosesThePlace) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,6 +141,7 @@ class FakePlatform final : public platform::Platform {
   };
   std::optional<std::filesystem::path> data_folder;
   std::optional<std::filesystem::path> roaming_folder;
+  std::map<std::string, std::string, std::less<>> environment;
   std::optional<platform::Error> event_loop_error;
   bool runtime_installed = true;
   std::optional<platform::Error> window_error;
@@ -158,6 +160,11 @@ class FakePlatform final : public platform::Platform {
   bool fill_random(std::span<std::uint8_t> buffer) override { return random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return data_folder; }
   std::optional<std::filesystem::path> roaming_data_folder() override { return roaming_folder; }
+  std::optional<std::string> environment_variable(std::string_view name) override {
+    auto found = environment.find(name);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  }
   std::optional<platform::Error> make_event_loop() override {
     calls.push_back("make_event_loop");
     return event_loop_error;

@@ -1,12 +1,10 @@
-#include "probe_page.hpp"
+#include "tests/support/page_probe.hpp"
 
 #include <cstdio>
-#include <string>
-#include <string_view>
 
-#include "probe_script.hpp"
+#include "framework/percent_decoding.hpp"
 
-namespace qiv::bench {
+namespace qiv::probe {
 namespace {
 
 std::string_view path_of(std::string_view url) {
@@ -20,29 +18,32 @@ platform::ResourceResponse text_answer(std::string_view type, std::string_view b
   return {200, "OK", {{"Content-Type", std::string(type)}}, {body.begin(), body.end()}};
 }
 
-void insert_probe(platform::ResourceResponse& page) {
+void insert_markup(platform::ResourceResponse& page, const std::string& markup) {
   std::string text(page.body.begin(), page.body.end());
   const auto head = text.find("<head>");
   if (head == std::string::npos) return;
-  text.insert(head + 6, "<script src=\"/__probe.js\"></script>");
+  text.insert(head + 6, markup);
   page.body.assign(text.begin(), text.end());
 }
 
 }  // namespace
 
-platform::ResourceHandler with_probe(platform::ResourceHandler handler) {
-  return [handler = std::move(handler)](const platform::ResourceRequest& request) {
+platform::ResourceHandler with_probe(platform::ResourceHandler handler, PageProbe probe) {
+  return [handler = std::move(handler), probe = std::move(probe)](const platform::ResourceRequest& request) {
     const std::string_view path = path_of(request.url);
-    if (path == "/__probe.js") return text_answer("text/javascript", probe_script);
+    if (auto script = probe.scripts.find(std::string(path)); script != probe.scripts.end()) {
+      return text_answer("text/javascript", script->second);
+    }
     if (path.starts_with("/__probe/")) {
-      std::printf("probe %.*s\n", static_cast<int>(path.size() - 9), path.data() + 9);
+      const auto line = framework::percent_decode(path.substr(9));
+      std::printf("probe %.*s\n", static_cast<int>(line.size()), reinterpret_cast<const char*>(line.data()));
       std::fflush(stdout);
       return text_answer("text/plain", "");
     }
     platform::ResourceResponse answer = handler(request);
-    if (path == "/" || path == "/index.html") insert_probe(answer);
+    if (path == "/" || path == "/index.html") insert_markup(answer, probe.head_markup);
     return answer;
   };
 }
 
-}  // namespace qiv::bench
+}  // namespace qiv::probe

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The confirmation dialog in the real window: deleting a task opens it over a blurred page
+# (the web view composites, so the backdrop filter is drawn), and Escape closes it again.
+source "$(dirname "$0")/desktop_lib.sh"
+
+# sharpness FILE: the spread of the second derivative over the left of the task row, beside the
+# dialog; blurring lowers it.
+sharpness() {
+  convert "$1" -crop 200x40+50+307 +repage -colorspace gray -morphology Convolve Laplacian:0 \
+    -format '%[fx:standard_deviation]' info:
+}
+
+# changed_pixels A B: how many pixels of the middle of the page, where the dialog shows, differ
+# (the dialog changes some 20,000 of its 36,000).
+changed_pixels() {
+  convert "$1" -crop 300x120+300+290 +repage "$WORK/middle-a.png"
+  convert "$2" -crop 300x120+300+290 +repage "$WORK/middle-b.png"
+  compare -metric AE -fuzz 2% "$WORK/middle-a.png" "$WORK/middle-b.png" null: 2>&1 || true
+}
+
+# wait_middle WINDOW REFERENCE OPEN|CLOSED FILE: waits until the dialog is open (the middle
+# differs from REFERENCE) or closed again (it matches), then takes the settled shot. Under load
+# the web process can take seconds to act on a key.
+wait_middle() {
+  local window=$1 reference=$2 want=$3 out=$4 i changed
+  for i in $(seq 100); do
+    screenshot "$window" "$out"
+    changed=$(changed_pixels "$reference" "$out")
+    if [[ $want == OPEN ]] && ((changed > 5000)); then break; fi
+    if [[ $want == CLOSED ]] && ((changed < 2000)); then break; fi
+    sleep 0.2
+  done
+  settled_screenshot "$window" "$out"
+}
+
+start_display
+start_app
+window=$(wait_window QIV)
+settled_screenshot "$window" "$ARTIFACTS/1-started.png"
+add_task "$window" "Water the plants"
+settled_screenshot "$window" "$ARTIFACTS/2-task-added.png"
+
+# The row's delete button comes just before the new-task field in the focus order.
+xdotool key shift+Tab
+sleep 0.2
+xdotool key Return
+wait_middle "$window" "$ARTIFACTS/2-task-added.png" OPEN "$ARTIFACTS/3-dialog.png"
+changed=$(changed_pixels "$ARTIFACTS/2-task-added.png" "$ARTIFACTS/3-dialog.png")
+((changed > 5000)) || fail "no dialog over the middle of the page ($changed pixels changed)"
+before=$(sharpness "$ARTIFACTS/2-task-added.png")
+behind=$(sharpness "$ARTIFACTS/3-dialog.png")
+# The overlay's tint alone keeps well over half of it; the 2 px blur leaves a tenth or less.
+awk -v a="$behind" -v b="$before" 'BEGIN { exit !(a < 0.3 * b) }' ||
+  fail "the page behind the dialog is not blurred (sharpness $behind, before $before)"
+
+xdotool key Escape
+wait_middle "$window" "$ARTIFACTS/2-task-added.png" CLOSED "$ARTIFACTS/4-closed.png"
+after=$(sharpness "$ARTIFACTS/4-closed.png")
+awk -v a="$after" -v b="$before" 'BEGIN { exit !(a > 0.9 * b) }' ||
+  fail "the page stays blurred after Escape (sharpness $after, before $before)"
+
+close_window "$window"
+expect_exit 0
+expect_no_stderr
+echo "PASS"
