@@ -619,6 +619,267 @@ function removeTask(id) {
   showEmptyStateIfEmpty();
 }
 
+// ---- Keyboard: the document-wide key map, moving the selection and the selected task ----
+
+// The day list's task rows in screen order; the placeholder of an empty day is none of them.
+function taskRows() {
+  return [...taskListElement.children].filter((row) => !row.classList.contains('empty-state'));
+}
+
+function rowTaskId(row) {
+  return Number(row.dataset.taskId);
+}
+
+function moveSelection(direction) {
+  const rows = taskRows();
+  if (rows.length === 0) return;
+  const current = rows.findIndex((row) => rowTaskId(row) === selectedTaskId);
+  let next;
+  if (direction === 'up') {
+    next = current <= 0 ? rows.length - 1 : current - 1;
+  } else {
+    next = current < 0 || current === rows.length - 1 ? 0 : current + 1;
+  }
+  selectTask(rowTaskId(rows[next]));
+}
+
+function moveSelectedTask(direction) {
+  if (selectedTaskId === null) return;
+  const from = currentTasks.findIndex((t) => t.id === selectedTaskId);
+  if (from < 0) return;
+  const to = direction === 'up' ? from - 1 : from + 1;
+  if (to < 0 || to >= currentTasks.length) return;
+  pushUndo();
+  const [task] = currentTasks.splice(from, 1);
+  currentTasks.splice(to, 0, task);
+  setDateTasks(currentDateKey, currentTasks);
+
+  // Only the two rows that trade places move; the rest of the list stays as it is.
+  const row = findTaskRow(selectedTaskId);
+  if (!row) return;
+  if (direction === 'up') {
+    const above = row.previousElementSibling;
+    if (above) above.before(row);
+  } else {
+    const below = row.nextElementSibling;
+    if (below) row.before(below);
+  }
+  row.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+}
+
+function confirmDeleteSelected() {
+  const id = selectedTaskId;
+  showConfirmDialog(() => {
+    pushUndo();
+    clearSelection();
+    removeTask(id);
+  }, 'Delete this task?');
+}
+
+function handleShortcutKeydown(event) {
+  if (isConfirmOpen) return;
+  const target = event.target;
+  // Fields and checkboxes keep their own keys; Escape only gives the focus back to the page.
+  if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) {
+    if (event.key === 'Escape') {
+      target.blur();
+      if (target === newTaskInput) clearSelection();
+    }
+    return;
+  }
+
+  const letter = event.key.length === 1 ? event.key.toLowerCase() : '';
+  if (event.ctrlKey || event.metaKey) {
+    if (letter === 'z') {
+      event.preventDefault();
+      if (event.shiftKey) redo();
+      else undo();
+      return;
+    }
+    if (letter === 'y') {
+      event.preventDefault();
+      redo();
+      return;
+    }
+  }
+
+  const inDayView = currentView === 'day';
+  switch (event.key) {
+    case 'ArrowLeft':
+    case 'ArrowRight':
+      event.preventDefault();
+      changePeriod(event.key === 'ArrowLeft' ? 'prev' : 'next');
+      break;
+    case ' ':
+      if (!inDayView) break;
+      event.preventDefault();
+      newTaskInput.focus();
+      break;
+    case 'ArrowUp':
+    case 'ArrowDown': {
+      if (!inDayView) break;
+      event.preventDefault();
+      const direction = event.key === 'ArrowUp' ? 'up' : 'down';
+      if (event.altKey) moveSelectedTask(direction);
+      else moveSelection(direction);
+      break;
+    }
+    case 'Enter':
+      if (inDayView && selectedTaskId !== null) toggleTask(selectedTaskId);
+      break;
+    case 'Delete':
+    case 'Backspace':
+      if (inDayView && selectedTaskId !== null) confirmDeleteSelected();
+      break;
+    case 'Escape':
+      clearSelection();
+      break;
+  }
+}
+
+function setupKeyboardShortcuts() {
+  document.addEventListener('keydown', handleShortcutKeydown);
+}
+
+// ---- Drag and drop: reordering the day list by the rows' grips, with the mouse or a finger ----
+
+// The pending drag ({ taskId, element }) and the row that carries the drop mark, with its side.
+let dragState = null;
+let dragOverItem = null;
+let dragOverAfter = false;
+
+function clearDragIndicators() {
+  for (const row of taskListElement.querySelectorAll('.dragging, .drag-before, .drag-after')) {
+    row.classList.remove('dragging', 'drag-before', 'drag-after');
+  }
+}
+
+// The dragged task's row as the list shows it now. An undo or redo redraws the list under a held
+// drag, so the row the drag began on may be gone; the task's new row, if any, takes its place.
+function draggedRow() {
+  if (dragState.element.parentNode !== taskListElement) {
+    dragState.element = findTaskRow(dragState.taskId) || dragState.element;
+  }
+  return dragState.element.parentNode === taskListElement ? dragState.element : null;
+}
+
+function getDropTarget(clientY) {
+  const dragged = draggedRow();
+  const rows = taskRows();
+  for (const row of rows) {
+    if (row === dragged) continue;
+    const box = row.getBoundingClientRect();
+    if (clientY <= box.bottom) return { row, after: clientY > box.top + box.height / 2 };
+  }
+  const last = rows[rows.length - 1];
+  if (!last || last === dragged) return null;
+  return { row: last, after: true };
+}
+
+function markDropTarget(clientY) {
+  const target = getDropTarget(clientY);
+  if (!target) {
+    clearDragIndicators();
+    dragOverItem = null;
+    dragOverAfter = false;
+    return;
+  }
+  if (target.row === dragOverItem && target.after === dragOverAfter) return;
+  clearDragIndicators();
+  target.row.classList.add(target.after ? 'drag-after' : 'drag-before');
+  dragOverItem = target.row;
+  dragOverAfter = target.after;
+}
+
+function completeDrop(targetLi, insertAfter) {
+  if (!dragState) return;
+  const draggedId = dragState.taskId;
+  const targetId = rowTaskId(targetLi);
+  if (draggedId === targetId) return;
+  const from = currentTasks.findIndex((t) => t.id === draggedId);
+  // The day was changed under the drag: its task is not in this list.
+  if (from < 0) return;
+  pushUndo();
+  const [task] = currentTasks.splice(from, 1);
+  const at = currentTasks.findIndex((t) => t.id === targetId);
+  if (at < 0) currentTasks.push(task);
+  else currentTasks.splice(insertAfter ? at + 1 : at, 0, task);
+  setDateTasks(currentDateKey, currentTasks);
+
+  const row = draggedRow();
+  if (!row) return;
+  if (insertAfter) targetLi.after(row);
+  else targetLi.before(row);
+}
+
+function dropAt(clientY) {
+  clearDragIndicators();
+  const target = getDropTarget(clientY);
+  if (target) completeDrop(target.row, target.after);
+  dragState = null;
+  dragOverItem = null;
+  dragOverAfter = false;
+}
+
+// The grip in the day list that the event's target lies in, or null.
+function eventGrip(event) {
+  const grip = event.target instanceof Element ? event.target.closest('.task-grip') : null;
+  return grip && taskListElement.contains(grip) ? grip : null;
+}
+
+function gripTaskRow(grip) {
+  const row = grip.closest('li');
+  return row && row.parentNode === taskListElement && row.dataset.taskId !== undefined ? row : null;
+}
+
+function startDrag(row) {
+  dragState = { taskId: rowTaskId(row), element: row };
+}
+
+function setupDragAndDrop() {
+  taskListElement.addEventListener('mousedown', (event) => {
+    if (event.button !== 0) return;
+    const grip = eventGrip(event);
+    if (!grip) return;
+    // No text selection and no change of focus while dragging.
+    event.preventDefault();
+    const row = gripTaskRow(grip);
+    if (!row) return;
+    startDrag(row);
+    row.classList.add('dragging');
+  });
+  document.addEventListener('mousemove', (event) => {
+    if (dragState) markDropTarget(event.clientY);
+  });
+  document.addEventListener('mouseup', (event) => {
+    if (dragState) dropAt(event.clientY);
+  });
+
+  taskListElement.addEventListener('touchstart', (event) => {
+    const grip = eventGrip(event);
+    const row = grip && gripTaskRow(grip);
+    if (row) startDrag(row);
+  }, { passive: true });
+  // Not passive: a finger dragging a grip must not scroll or zoom the page.
+  taskListElement.addEventListener('touchmove', (event) => {
+    if (!dragState) return;
+    event.preventDefault();
+    const touch = event.touches[0];
+    if (!touch) return;
+    const row = draggedRow();
+    if (row && !row.classList.contains('dragging')) row.classList.add('dragging');
+    markDropTarget(touch.clientY);
+  }, { passive: false });
+  // Not passive either: a tap that drops here must not also send the mouse events that a tap
+  // stands for, or their press and release on the grip would drop the task a second time.
+  taskListElement.addEventListener('touchend', (event) => {
+    const touch = event.changedTouches[0];
+    if (!dragState || !touch) return;
+    if (event.cancelable) event.preventDefault();
+    dropAt(touch.clientY);
+  }, { passive: false });
+}
+
 // ---- Theme: the light or dark palette, kept under "qiv-theme" ----
 
 const THEME_STORAGE_KEY = 'qiv-theme';
@@ -665,6 +926,8 @@ for (const tab of document.querySelectorAll('.view-tab')) {
   tab.addEventListener('click', () => switchView(tab.dataset.view));
 }
 setupConfirmDialog();
+setupDragAndDrop();
+setupKeyboardShortcuts();
 window.addEventListener('pagehide', flushStore);
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') flushStore();
