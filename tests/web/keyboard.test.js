@@ -54,8 +54,8 @@ function resetForKeyCase(app, view) {
   return app.evaluate(({ entry, view: name }) => {
     if (isConfirmOpen) hideConfirmDialog();
     store = { '2025-01-08': entry };
-    // The store was replaced without a save: the stored text no longer stands for it.
-    savedStoreText = null;
+    // The store was replaced without a save: what the history took of it no longer stands.
+    storeChanged();
     currentDate = parseDateKey('2025-01-08');
     syncDateKey();
     undoStack = [];
