@@ -4,28 +4,18 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, STORE_KEY } = require('./support/page');
+const { storedToday } = require('./support/fixtures');
 
 const qiv = useQiv();
 
 const RULE = { id: 'r_1', text: 'Water', type: 'daily', created: '2025-01-01' };
 
-// Today (Wednesday 8 January 2025): a plain task, an occurrence of RULE and one of a deleted rule.
-function mixedDay() {
-  return {
-    storage: {
-      [STORE_KEY]: {
-        '2025-01-08': {
-          tasks: [
-            { id: 1, text: 'Plain', completed: false },
-            { id: 2, text: 'Water', completed: true, recurringId: 'r_1' },
-            { id: 3, text: 'Orphan', completed: false, recurringId: 'r_gone' },
-          ],
-        },
-        recurring: [RULE],
-      },
-    },
-  };
-}
+// A plain task, an occurrence of RULE and one of a deleted rule.
+const mixedDay = () => storedToday([
+  { id: 1, text: 'Plain', completed: false },
+  { id: 2, text: 'Water', completed: true, recurringId: 'r_1' },
+  { id: 3, text: 'Orphan', completed: false, recurringId: 'r_gone' },
+], [RULE]);
 
 const menu = (app) => app.page.$eval('#context-menu', (m) => ({
   open: !m.hidden,
@@ -252,7 +242,7 @@ test('editing an occurrence renames its rule for days seeded later, keeps badge 
 });
 
 test('a stored text with blanks at its ends is rewritten trimmed when its edit ends, even on Escape', async (t) => {
-  const app = await qiv.open(t, { storage: { [STORE_KEY]: { '2025-01-08': { tasks: [{ id: 1, text: '  Padded ', completed: false }] } } } });
+  const app = await qiv.open(t, storedToday([{ id: 1, text: '  Padded ', completed: false }]));
   await openMenu(app, 'Padded');
   await choose(app, 'Edit');
   await app.page.keyboard.press('Escape');

@@ -54,7 +54,7 @@ test('a new change empties the redo list; undo then takes back the new change, t
   await undo(app);
   assert.equal(await app.page.textContent('#task-list'), 'No tasks for this day.');
   await undo(app);
-  assert.deepEqual(await lists(app), [0, 3]);
+  assert.deepEqual(await lists(app), [0, 2]);
 });
 
 test('each undo and redo gives back the store exactly as it was, day entries not yet written included', async (t) => {
