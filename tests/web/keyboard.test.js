@@ -342,3 +342,31 @@ test('keys are matched by the character they give: Caps Lock\'s capital Z still 
   await app.evaluate(() => document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Z', ctrlKey: true, bubbles: true, cancelable: true })));
   assert.deepEqual(await app.evaluate(() => [undoStack.length, redoStack.length, currentTasks[0].completed]), [0, 1, false]);
 });
+
+test('with the task menu open the keys still act, and one Escape closes it and clears the selection', async (t) => {
+  const app = await qiv.open(t, withToday(day('A', 'B', 'C')));
+  const menuOpen = () => app.evaluate(() => !document.getElementById('context-menu').hidden);
+  await app.row('A').locator('label').click({ button: 'right' });
+  await app.page.keyboard.press('ArrowDown');
+  await app.page.keyboard.press('Alt+ArrowDown');
+  assert.deepEqual(await app.rowTexts(), ['A', 'C', 'B']);
+  assert.deepEqual(await app.evaluate(() => [selectedTaskId, undoStack.length]), [2, 1]);
+  await app.page.keyboard.press('ArrowLeft');
+  assert.deepEqual([await app.viewedDateKey(), await menuOpen()], ['2025-01-07', true]);
+  await app.page.keyboard.press('ArrowRight');
+  await app.evaluate(() => selectTask(3));
+  await app.page.keyboard.press('Escape');
+  assert.deepEqual([await menuOpen(), await app.evaluate(() => selectedTaskId)], [false, null]);
+});
+
+test('keys typed in an open inline edit stay in the field; its Escape ends the edit and keeps the selection', async (t) => {
+  const app = await qiv.open(t, withToday(day('A', 'B', 'C')));
+  await app.row('A').locator('label').click({ button: 'right' });
+  await app.page.click('#context-menu [data-action="edit"]');
+  for (const key of ['ArrowDown', 'Alt+ArrowDown', 'ArrowLeft', 'Delete', 'Control+z', 'Space']) await app.page.keyboard.press(key);
+  assert.deepEqual(await app.evaluate(() => [currentDateKey, selectedTaskId, undoStack.length, isConfirmOpen, document.activeElement.className]),
+    ['2025-01-08', 1, 0, false, 'inline-edit']);
+  await app.page.keyboard.press('Escape');
+  assert.deepEqual(await app.evaluate(() => [selectedTaskId, document.querySelectorAll('.inline-edit').length, undoStack.length]), [1, 0, 0]);
+  assert.deepEqual(await app.rowTexts(), ['A', 'B', 'C']);
+});
