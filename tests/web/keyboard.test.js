@@ -251,25 +251,21 @@ test('Alt+Down on the middle task stores the new order, moves the row without a 
 
 test('a held key repeats its step: a held Alt+Down walks the task down one place a repeat, each its own step', async (t) => {
   const app = await qiv.open(t, withToday(day('A', 'B', 'C', 'D')));
-  await app.evaluate(() => {
-    window.__repeats = [];
-    document.addEventListener('keydown', (event) => window.__repeats.push(event.repeat));
-  });
+  // The engine's own repeats, as a held key sends them: the drivers do not all send repeats.
+  const hold = (init, presses) => app.evaluate(([keyInit, count]) => {
+    for (let i = 0; i < count; i += 1) {
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { ...keyInit, repeat: i > 0, bubbles: true, cancelable: true }));
+    }
+  }, [init, presses]);
   await app.evaluate(() => selectTask(1));
-  await app.page.keyboard.down('Alt');
-  for (let i = 0; i < 4; i += 1) await app.page.keyboard.down('ArrowDown');
-  await app.page.keyboard.up('ArrowDown');
-  await app.page.keyboard.up('Alt');
-  assert.deepEqual(await app.evaluate(() => window.__repeats), [false, false, true, true, true]);
+  await hold({ key: 'ArrowDown', altKey: true }, 4);
   // The fourth press finds the task at the bottom already.
   assert.deepEqual(await app.rowTexts(), ['B', 'C', 'D', 'A']);
   assert.equal(await app.evaluate(() => undoStack.length), 3);
 
-  await app.page.keyboard.down('Control');
-  for (let i = 0; i < 2; i += 1) await app.page.keyboard.down('z');
-  await app.page.keyboard.up('z');
-  await app.page.keyboard.up('Control');
+  await hold({ key: 'z', ctrlKey: true }, 2);
   assert.deepEqual(await app.rowTexts(), ['B', 'A', 'C', 'D']);
+  assert.deepEqual(await app.evaluate(() => [undoStack.length, redoStack.length]), [1, 2]);
 });
 
 test('the selected row and the moved row are scrolled into view', async (t) => {
