@@ -3,15 +3,13 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, STORE_KEY } = require('./support/page');
+const { storedToday } = require('./support/fixtures');
 
 const qiv = useQiv();
 
-function day(...texts) {
-  return { tasks: texts.map((text, i) => ({ id: i + 1, text, completed: false })) };
-}
-
+// Today's list of open tasks, ids 1, 2, 3 ... in the order given, its rows at rest.
 async function openDay(t, ...texts) {
-  const app = await qiv.open(t, { storage: { [STORE_KEY]: { '2025-01-08': day(...texts) } } });
+  const app = await qiv.open(t, storedToday(texts.map((text, i) => ({ id: i + 1, text, completed: false }))));
   await settleRows(app);
   return app;
 }

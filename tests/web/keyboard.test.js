@@ -3,16 +3,18 @@
 // moves, moving the selected task, ticking, deleting and the jump to the new-task field.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { useQiv, STORE_KEY } = require('./support/page');
+const { useQiv } = require('./support/page');
+const { storedToday } = require('./support/fixtures');
 
 const qiv = useQiv();
 
-function day(...texts) {
-  return { tasks: texts.map((text, i) => ({ id: i + 1, text, completed: false })) };
+function tasks(...texts) {
+  return texts.map((text, i) => ({ id: i + 1, text, completed: false }));
 }
 
-function withToday(entry, options = {}) {
-  return { ...options, storage: { [STORE_KEY]: { '2025-01-08': entry } } };
+// Today's list of open tasks, ids 1, 2, 3 ... in the order given.
+function today(...texts) {
+  return storedToday(tasks(...texts));
 }
 
 // Whether the last key press kept its default action: a window listener runs after every
@@ -45,7 +47,7 @@ function pageState(app) {
   });
 }
 
-const TABLE_DAY = day('A', 'B', 'C');
+const TABLE_DAY = { tasks: tasks('A', 'B', 'C') };
 
 // Puts the page back where every case of the key table starts, without a reload: tasks A, B, C on
 // the viewed day, C ticked and unticked and then one undo, so that undo and redo each have one step
@@ -176,7 +178,7 @@ test('the key table, by key, modifiers, view and focus', async (t) => {
 });
 
 test('with nothing to undo or redo the keys still keep their default from the page and change nothing', async (t) => {
-  const app = await qiv.open(t, withToday(day('A')));
+  const app = await qiv.open(t, today('A'));
   await watchDefaults(app);
   await app.recordStorageWrites();
   for (const key of ['Control+z', 'Control+Shift+Z', 'Control+y']) {
@@ -188,7 +190,7 @@ test('with nothing to undo or redo the keys still keep their default from the pa
 });
 
 test('the selection wraps at both ends of the list and starts from the end the arrow points away from', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B', 'C')));
+  const app = await qiv.open(t, today('A', 'B', 'C'));
   const selected = async () => (await pageState(app)).marked;
   const steps = [
     ['ArrowDown', [1]], ['ArrowDown', [2]], ['ArrowDown', [3]], ['ArrowDown', [1]],
@@ -212,7 +214,7 @@ test('in an empty day the arrows select nothing but still keep the page from scr
 });
 
 test('moving the selected task stops at the ends of the list: nothing moves, nothing is stored or recorded', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B', 'C')));
+  const app = await qiv.open(t, today('A', 'B', 'C'));
   await app.recordStorageWrites();
   for (const [id, key] of [[1, 'Alt+ArrowUp'], [3, 'Alt+ArrowDown']]) {
     await app.evaluate((task) => selectTask(task), id);
@@ -229,7 +231,7 @@ test('moving the selected task stops at the ends of the list: nothing moves, not
 });
 
 test('Alt+Down on the middle task stores the new order, moves the row without a redraw and is one step', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B', 'C')));
+  const app = await qiv.open(t, today('A', 'B', 'C'));
   await app.evaluate(() => {
     for (const li of document.querySelectorAll('#task-list > li')) li.dataset.kept = li.dataset.taskId;
   });
@@ -250,7 +252,7 @@ test('Alt+Down on the middle task stores the new order, moves the row without a 
 });
 
 test('a held key repeats its step: a held Alt+Down walks the task down one place a repeat, each its own step', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B', 'C', 'D')));
+  const app = await qiv.open(t, today('A', 'B', 'C', 'D'));
   // The engine's own repeats, as a held key sends them: the drivers do not all send repeats.
   const hold = (init, presses) => app.evaluate(([keyInit, count]) => {
     for (let i = 0; i < count; i += 1) {
@@ -270,7 +272,7 @@ test('a held key repeats its step: a held Alt+Down walks the task down one place
 
 test('the selected row and the moved row are scrolled into view', async (t) => {
   const texts = Array.from({ length: 30 }, (_, i) => `Task ${i + 1}`);
-  const app = await qiv.open(t, withToday(day(...texts), { viewport: { width: 800, height: 400 } }));
+  const app = await qiv.open(t, { ...today(...texts), viewport: { width: 800, height: 400 } });
   const inView = (id) => app.evaluate((task) => {
     const box = document.querySelector(`#task-list > li[data-task-id="${task}"]`).getBoundingClientRect();
     // Layout may place a row a fraction of a pixel past the edge it was scrolled to.
@@ -288,7 +290,7 @@ test('the selected row and the moved row are scrolled into view', async (t) => {
 });
 
 test('Delete and Backspace ask first; cancel keeps task and selection, confirm deletes the task selected at the key', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B', 'C')));
+  const app = await qiv.open(t, today('A', 'B', 'C'));
   await app.evaluate(() => selectTask(2));
   await app.page.keyboard.press('Delete');
   assert.equal(await app.page.textContent('#confirm-message'), 'Delete this task?');
@@ -306,7 +308,7 @@ test('Delete and Backspace ask first; cancel keeps task and selection, confirm d
 });
 
 test('Escape in the dialog closes only the dialog; the selection stays', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B')));
+  const app = await qiv.open(t, today('A', 'B'));
   await app.evaluate(() => selectTask(1));
   await app.page.keyboard.press('Delete');
   await app.page.keyboard.press('Escape');
@@ -315,7 +317,7 @@ test('Escape in the dialog closes only the dialog; the selection stays', async (
 });
 
 test('Enter in the new-task field adds the task and does not also tick the selected one', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B')));
+  const app = await qiv.open(t, today('A', 'B'));
   await app.evaluate(() => selectTask(1));
   await app.addTask('C');
   assert.deepEqual(await app.rows().then((rows) => rows.map((r) => [r.text, r.completed])), [['A', false], ['B', false], ['C', false]]);
@@ -332,7 +334,7 @@ test('the space bar from the page focuses the new-task field without typing a sp
 });
 
 test('keys are matched by the character they give: Caps Lock\'s capital Z still undoes', async (t) => {
-  const app = await qiv.open(t, withToday(day('A')));
+  const app = await qiv.open(t, today('A'));
   await app.evaluate(() => toggleTask(1));
   // A capital Z without Shift is what Caps Lock gives.
   await app.evaluate(() => document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Z', ctrlKey: true, bubbles: true, cancelable: true })));
@@ -340,7 +342,7 @@ test('keys are matched by the character they give: Caps Lock\'s capital Z still 
 });
 
 test('with the task menu open the keys still act, and one Escape closes it and clears the selection', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B', 'C')));
+  const app = await qiv.open(t, today('A', 'B', 'C'));
   const menuOpen = () => app.evaluate(() => !document.getElementById('context-menu').hidden);
   await app.row('A').locator('label').click({ button: 'right' });
   await app.page.keyboard.press('ArrowDown');
@@ -356,7 +358,7 @@ test('with the task menu open the keys still act, and one Escape closes it and c
 });
 
 test('keys typed in an open inline edit stay in the field; its Escape ends the edit and keeps the selection', async (t) => {
-  const app = await qiv.open(t, withToday(day('A', 'B', 'C')));
+  const app = await qiv.open(t, today('A', 'B', 'C'));
   await app.row('A').locator('label').click({ button: 'right' });
   await app.page.click('#context-menu [data-action="edit"]');
   for (const key of ['ArrowDown', 'Alt+ArrowDown', 'ArrowLeft', 'Delete', 'Control+z', 'Space']) await app.page.keyboard.press(key);
