@@ -134,6 +134,7 @@ const KEY_CASES = [
   ['ArrowDown', 'day', 'checkbox', { focus: 'task-2' }, false],
   ['Delete', 'day', 'checkbox', { focus: 'task-2' }, false],
   ['Control+y', 'day', 'checkbox', { focus: 'task-2' }, false],
+  ['Control+z', 'day', 'checkbox', { focus: 'task-2' }, false],
   ['Space', 'day', 'checkbox', { focus: 'task-2', done: [false, true, true], undo: 2, redo: 0 }, false],
   ['Escape', 'day', 'checkbox', { focus: 'page' }, false],
 
