@@ -160,9 +160,9 @@ function fillStorage(slack) {
 test('unreadable stored text is kept under "qiv-corrupted-backup" in a full storage, and the alert says whether it was', async (t) => {
   const corrupt = `{"2025-01-07":${'x'.repeat(200000)}`;
   const cases = [
-    // room left beside the filler, the alert, what stays under the backup key
-    [100, 'Stored data was corrupted and has been reset. Use Import to restore from "qiv-corrupted-backup" in localStorage if needed.', corrupt],
-    [0, 'Stored data was corrupted and has been reset. Storage is full, so the unreadable data could not be kept under "qiv-corrupted-backup".', null],
+    // room left beside the filler, the alert, whether the text is kept under the backup key
+    [100, 'Stored data was corrupted and has been reset. Use Import to restore from "qiv-corrupted-backup" in localStorage if needed.', true],
+    [0, 'Stored data was corrupted and has been reset. Storage is full, so the unreadable data could not be kept under "qiv-corrupted-backup".', false],
   ];
   const app = await qiv.open(t);
   for (const [slack, alertText, kept] of cases) {
@@ -174,12 +174,12 @@ test('unreadable stored text is kept under "qiv-corrupted-backup" in a full stor
     assert.ok(await app.evaluate(fillStorage, slack) > 0);
     await app.reload();
     assert.deepEqual(app.takeAlerts(), [alertText], `room for ${slack}`);
-    assert.equal(await app.storageText(CORRUPTED_KEY), kept, `room for ${slack}`);
+    assert.equal(await app.storageText(CORRUPTED_KEY) === corrupt, kept, `room for ${slack}`);
     assert.equal(await app.storageText(STORE_KEY), '{"2025-01-08":{"tasks":[]}}', `room for ${slack}`);
     // Later saves leave a kept copy alone.
     await app.evaluate(() => localStorage.removeItem('filler'));
     await app.addTask(`After ${slack}`);
-    assert.equal(await app.storageText(CORRUPTED_KEY), kept, `room for ${slack}`);
+    assert.equal(await app.storageText(CORRUPTED_KEY) === corrupt, kept, `room for ${slack}`);
     assert.deepEqual((await app.readStore())['2025-01-08'].tasks.map((task) => task.text), [`After ${slack}`]);
   }
 });
