@@ -6,25 +6,23 @@
 //   Alt+Down      the key map's handler for one move of the selected task (stored and recorded)
 // Each handler is timed inside the page, from a window listener of the capture phase (before the
 // page's own) to one of the bubble phase (after it), so that the time of the driver's round trip
-// is left out and the style and layout work that the handler forces is counted in. The harness's
-// clock reads performance.now in whole milliseconds, so the mean of many moves stands beside the
-// median as the finer figure.
+// is left out and the style and layout work that the handler forces is counted in. Engines read
+// performance.now coarsely (WebKitGTK in whole milliseconds), so the mean of many moves stands
+// beside the median as the finer figure.
 // Target: a pointer move within 4 ms, so that a drag keeps 60 frames a second.
 //
-// Written over the page tests' harness and its facade (mouse, keyboard, evaluate), so it runs on
-// each engine the harness drives. Run by hand after building the test host, from the repository root:
-//   QIV_TEST_HOST=build/tests/web/host/qiv_test_host NODE_PATH=$PWD/node_modules node bench/web/drag_bench.js
-// or `cmake --build <build> --target bench_web_drag`.
+// Over the page tests' harness and its facade (mouse, keyboard, evaluate), on each engine it drives.
+// Run by hand after building the test host (target qiv_test_host), from the repository root:
+//   QIV_TEST_HOST=build/tests/web/host/qiv_test_host NODE_PATH=$PWD/node_modules node bench/web/drag_bench.js [engines]
+// (engines: a comma-separated list, default chromium,webkit), or `cmake --build <build> --target bench_web_drag`.
 
 const path = require('node:path');
-const { test } = require('node:test');
-const { useQiv, STORE_KEY } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'page.js'));
+const { openBrowser, STORE_KEY } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'page.js'));
 
+const ENGINES = (process.argv[2] || 'chromium,webkit').split(',');
 const TASKS = 200;
 const MOVES = 150;
 const KEY_MOVES = 60;
-
-const qiv = useQiv();
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -37,14 +35,17 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 }
 
-// Installs the timers for one event type; the page keeps every handler's duration.
-function timeHandlers(app, type) {
-  return app.evaluate((name) => {
+// Installs the timers for one event type (of one key, for keydown); the page keeps every
+// handler's duration.
+function timeHandlers(app, type, key) {
+  return app.evaluate(([name, only]) => {
     window.__durations = [];
     let start = 0;
     window.addEventListener(name, () => { start = performance.now(); }, true);
-    window.addEventListener(name, () => { window.__durations.push(performance.now() - start); });
-  }, type);
+    window.addEventListener(name, (event) => {
+      if (!only || event.key === only) window.__durations.push(performance.now() - start);
+    });
+  }, [type, key]);
 }
 
 function takeDurations(app) {
@@ -78,28 +79,49 @@ function report(name, durations, target) {
   console.log(`${name.padEnd(34)}${cell(median(durations))}${cell(mean)}${cell(percentile(durations, 0.95))}${cell(Math.max(...durations))}   ${target}`);
 }
 
-test('drag and keyboard moves in a day of 200 tasks', async (t) => {
-  const tasks = Array.from({ length: TASKS }, (_, i) => ({ id: i + 1, text: `Task number ${i + 1}`, completed: i % 3 === 0 }));
-  const app = await qiv.open(t, { storage: { [STORE_KEY]: { '2025-01-08': { tasks } } } });
-  await app.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+async function benchEngine(engine) {
+  const browser = await openBrowser({ engine });
+  try {
+    const tasks = Array.from({ length: TASKS }, (_, i) => ({ id: i + 1, text: `Task number ${i + 1}`, completed: i % 3 === 0 }));
+    const app = await browser.open({ storage: { [STORE_KEY]: { '2025-01-08': { tasks } } } });
+    await app.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
 
-  await timeHandlers(app, 'mousemove');
-  const top = await dragSweep(app, 0);
-  await app.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
-  const bottom = await dragSweep(app, TASKS - 1);
+    await timeHandlers(app, 'mousemove');
+    const top = await dragSweep(app, 0);
+    await app.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    const bottom = await dragSweep(app, TASKS - 1);
 
-  await timeHandlers(app, 'keydown');
-  await app.evaluate(() => { window.scrollTo(0, 0); selectTask(1); });
-  for (let i = 0; i < KEY_MOVES; i += 1) await app.page.keyboard.press('Alt+ArrowDown');
-  const keys = await takeDurations(app);
-  const moved = await app.evaluate(() => currentTasks.findIndex((task) => task.id === 1));
-  await app.settle();
-  if (moved !== KEY_MOVES) throw new Error(`the task moved ${moved} places, not ${KEY_MOVES}`);
+    await timeHandlers(app, 'keydown', 'ArrowDown');
+    await app.evaluate(() => { window.scrollTo(0, 0); selectTask(1); });
+    await takeDurations(app);
+    for (let i = 0; i < KEY_MOVES; i += 1) await app.page.keyboard.press('Alt+ArrowDown');
+    const keys = await takeDurations(app);
+    const moved = await app.evaluate(() => currentTasks.findIndex((task) => task.id === 1));
+    await app.settle();
+    if (moved !== KEY_MOVES) throw new Error(`${engine}: the task moved ${moved} places, not ${KEY_MOVES}`);
+    app.assertNothingUnexpected();
+    app.close();
+    return { top, bottom, keys };
+  } finally {
+    await browser.close();
+  }
+}
 
+async function main() {
+  const results = {};
+  for (const engine of ENGINES) results[engine] = await benchEngine(engine);
   console.log(`QIV drag benchmark: one day of ${TASKS} tasks; ${MOVES} pointer moves a sweep, ${KEY_MOVES} Alt+Down moves`);
-  console.log('');
-  console.log(`${''.padEnd(34)}${['median', 'mean', '95th', 'max'].map((h) => h.padStart(10)).join('')}   target`);
-  report('pointer move, top of the list', top, 'median <= 4 ms');
-  report('pointer move, bottom of the list', bottom, 'median <= 4 ms');
-  report('Alt+Down, key handler', keys, '');
+  for (const engine of ENGINES) {
+    const { top, bottom, keys } = results[engine];
+    console.log('');
+    console.log(`${engine.padEnd(34)}${['median', 'mean', '95th', 'max'].map((h) => h.padStart(10)).join('')}   target`);
+    report('pointer move, top of the list', top, 'median <= 4 ms');
+    report('pointer move, bottom of the list', bottom, 'median <= 4 ms');
+    report('Alt+Down, key handler', keys, '');
+  }
+}
+
+main().catch((err) => {
+  console.error(err);
+  process.exit(1);
 });

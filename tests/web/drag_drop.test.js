@@ -185,12 +185,13 @@ test('only the primary button on a grip starts a drag; a release of any button d
   assert.deepEqual(await app.rowTexts(), ['A', 'B', 'C']);
   assert.equal(await undoCount(app), 0);
 
-  // A primary press, then the right button released: the drag drops.
+  // A primary press, then the right button released: the drag drops. WebKitWebDriver lets go of
+  // a second button without a word to the page, so that release is sent from inside it.
   await pressGrip(app, 'A');
   await app.page.mouse.move(target.x, target.y, { steps: 3 });
-  await app.page.mouse.down({ button: 'right' });
-  await app.page.mouse.up({ button: 'right' });
-  await app.evaluate(() => { if (typeof hideContextMenu === 'function') hideContextMenu(); });
+  await app.evaluate((y) => {
+    document.elementFromPoint(10, y).dispatchEvent(new MouseEvent('mouseup', { button: 2, buttons: 1, clientX: 10, clientY: y, bubbles: true }));
+  }, target.y);
   assert.deepEqual(await app.rowTexts(), ['B', 'C', 'A']);
   await app.page.mouse.up();
   assert.deepEqual(await app.rowTexts(), ['B', 'C', 'A']);
