@@ -1,49 +1,76 @@
 // QIV as shipped, on the real platform, except that the page it serves carries the benchmark's
 // probe: a platform that passes everything through and wraps the web view's scheme handlers.
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include "context/context_builder.hpp"
 #include "context/packed_asset_table.hpp"
 #include "lib/run_application.hpp"
-#include "platform/platform.hpp"
+#include "platform/forwarding.hpp"
 #include "probe_page.hpp"
 
 namespace {
 
 using namespace qiv::platform;
 
-class ProbedWindow final : public Window {
+class ProbedWindow final : public ForwardingWindow {
  public:
-  explicit ProbedWindow(std::unique_ptr<Window> inner) : inner_(std::move(inner)) {}
+  using ForwardingWindow::ForwardingWindow;
+
   Result<std::unique_ptr<WebView>> create_web_view(const WebViewOptions& options) override {
     WebViewOptions probed = options;
     for (CustomScheme& scheme : probed.schemes) scheme.handler = qiv::bench::with_probe(scheme.handler);
-    return inner_->create_web_view(probed);
+    return inner().create_web_view(probed);
   }
-  void show(bool focus) override { inner_->show(focus); }
+  // The window-state component's first call on a ready window: set_decorations when it restores
+  // a record, inner_size when it records a window without one.
+  std::optional<Error> set_decorations(bool decorated) override {
+    mark_ready();
+    return inner().set_decorations(decorated);
+  }
+  Result<PhysicalSize> inner_size() override {
+    mark_ready();
+    return inner().inner_size();
+  }
+  void show(bool focus) override {
+    note_ready_to_shown();
+    inner().show(focus);
+  }
 
  private:
-  std::unique_ptr<Window> inner_;
+  void mark_ready() {
+    if (!marked_) ready_ = std::chrono::steady_clock::now();
+    marked_ = true;
+  }
+  // From the restore's first call to the first show: what the restore adds before the window
+  // appears. With QIV_PROBE_READY_TO_SHOWN set, the microseconds are appended to that file.
+  void note_ready_to_shown() {
+    const char* log = std::getenv("QIV_PROBE_READY_TO_SHOWN");
+    if (!log || noted_ || !marked_) return;
+    noted_ = true;
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ready_).count();
+    if (FILE* out = std::fopen(log, "a")) {
+      std::fprintf(out, "%lld\n", static_cast<long long>(micros));
+      std::fclose(out);
+    }
+  }
+
+  std::chrono::steady_clock::time_point ready_;
+  bool marked_ = false;
+  bool noted_ = false;
 };
 
-class ProbedPlatform final : public Platform {
+class ProbedPlatform final : public ForwardingPlatform {
  public:
-  explicit ProbedPlatform(std::unique_ptr<Platform> inner) : inner_(std::move(inner)) {}
-  bool fill_random(std::span<std::uint8_t> buffer) override { return inner_->fill_random(buffer); }
-  std::optional<std::filesystem::path> local_data_folder() override { return inner_->local_data_folder(); }
-  std::optional<Error> make_event_loop() override { return inner_->make_event_loop(); }
-  bool web_runtime_available() override { return inner_->web_runtime_available(); }
-  RuntimeDescription web_runtime() const override { return inner_->web_runtime(); }
-  void show_error_dialog(const ErrorDialog& dialog) override { inner_->show_error_dialog(dialog); }
-  Result<std::unique_ptr<Window>> create_window(const WindowOptions& options, WindowListener& listener) override {
-    auto window = inner_->create_window(options, listener);
-    if (!window) return window.error();
-    return std::unique_ptr<Window>(std::make_unique<ProbedWindow>(std::move(window.value())));
-  }
-  int run_event_loop(std::function<void()> ready) override { return inner_->run_event_loop(std::move(ready)); }
-  void exit_event_loop(int code) override { inner_->exit_event_loop(code); }
+  using ForwardingPlatform::ForwardingPlatform;
 
- private:
-  std::unique_ptr<Platform> inner_;
+ protected:
+  std::unique_ptr<Window> wrap(std::unique_ptr<Window> window) override {
+    return std::make_unique<ProbedWindow>(std::move(window));
+  }
 };
 
 }  // namespace

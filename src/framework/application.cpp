@@ -29,7 +29,8 @@ Application::Application(platform::Platform& platform, context::ApplicationConte
       components_(std::move(components)),
       invoke_key_(std::move(invoke_key)),
       file_host_(context_.assets, file_host_settings(context_.config.app.security),
-                 [&platform](std::span<std::uint8_t> buffer) { return platform.fill_random(buffer); }) {}
+                 [&platform](std::span<std::uint8_t> buffer) { return platform.fill_random(buffer); }),
+      commands_(context_.authority, invoke_key_, components_) {}
 
 platform::Result<int> Application::run() {
   if (auto error = platform_.make_event_loop()) return platform::Error{"failed to make the event loop: " + error->message};
@@ -90,6 +91,11 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
                                return file_host_.respond(request);
                              }});
   options.initialisation_scripts = initialisation_scripts(settings.label);
+  // The web view is the window's only one and carries its label.
+  options.bridge = platform::BridgeChannel{
+      std::string(bridge_channel_name), [this, label = settings.label](const platform::BridgeMessage& message) {
+        return commands_.answer(message, label, label);
+      }};
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();
   made->web_view = std::move(web_view.value());
@@ -115,7 +121,8 @@ void Application::window_event(OpenWindow& window, const WindowEvent& event) {
   for (const auto& component : components_) component->window_event(window.label(), event);
 }
 
-void Application::window_destroyed(OpenWindow&) {
+void Application::window_destroyed(OpenWindow& gone) {
+  for (const auto& component : components_) component->window_destroyed(gone.label());
   for (const auto& window : windows_) {
     if (window->open()) return;
   }

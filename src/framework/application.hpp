@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "context/application_context.hpp"
+#include "framework/bridge/command_channel.hpp"
 #include "framework/component.hpp"
 #include "framework/serving/file_host.hpp"
 #include "framework/open_window.hpp"
@@ -37,6 +38,7 @@ class Application final : public WindowEvents {
   std::vector<std::unique_ptr<Component>> components_;
   std::string invoke_key_;
   FileHost file_host_;
+  CommandChannel commands_;
   bool runtime_available_ = false;
   bool start_up_failed_ = false;
   std::vector<std::unique_ptr<OpenWindow>> windows_;

@@ -25,6 +25,18 @@ struct WindowCloseRequested {};
 
 using WindowEvent = std::variant<WindowResized, WindowMoved, WindowCloseRequested>;
 
+// Who sent a page command: the labels of the calling window and web view.
+struct CommandCaller {
+  std::string_view window_label;
+  std::string_view web_view_label;
+};
+
+// A command's result for the page, or the text its pending result is rejected with.
+struct CommandFailure {
+  std::string text;
+};
+using CommandAnswer = std::variant<nlohmann::json, CommandFailure>;
+
 struct ComponentSetup {
   // The component's member of the configuration's `plugins` section; null when there is none.
   const nlohmann::json* plugins = nullptr;
@@ -49,6 +61,17 @@ class Component {
   virtual void window_ready(std::string_view label, platform::Window& window) {}
 
   virtual void window_event(std::string_view label, const WindowEvent& event) {}
+
+  // The window of this label is gone; its handle is not to be used again.
+  virtual void window_destroyed(std::string_view label) {}
+
+  // Page commands, by the name after "plugin:<name>|". Called on the main thread, only for
+  // commands the component offers and the access check let through.
+  virtual bool offers(std::string_view command) const { return false; }
+  virtual CommandAnswer command(std::string_view command, const nlohmann::json& arguments,
+                                const CommandCaller& caller) {
+    return CommandFailure{"unknown command " + std::string(command)};
+  }
 
   // The event loop ended normally, after the last window closed.
   virtual void exit() {}

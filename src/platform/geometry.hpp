@@ -20,4 +20,9 @@ struct PhysicalPosition {
   std::int32_t y = 0;
 };
 
+struct Monitor {
+  PhysicalPosition position;
+  PhysicalSize size;
+};
+
 }  // namespace qiv::platform

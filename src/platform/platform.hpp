@@ -35,6 +35,10 @@ class Platform {
   // The user's folder for local application data; none when it cannot be found.
   virtual std::optional<std::filesystem::path> local_data_folder() = 0;
 
+  // The user's folder for roaming application data (settings that follow the user); none when
+  // it cannot be found.
+  virtual std::optional<std::filesystem::path> roaming_data_folder() = 0;
+
   // Makes the native event loop on the calling thread, which must be the main thread.
   virtual std::optional<Error> make_event_loop() = 0;
 

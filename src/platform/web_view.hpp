@@ -2,6 +2,7 @@
 // The web view that fills a window, and the options it is made with.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,21 @@ namespace qiv::platform {
 struct CustomScheme {
   std::string name;  // e.g. "qiv"
   ResourceHandler handler;
+};
+
+// One message that the page's bridge posted to the shell, and the origin of the web view's
+// document when it arrived ("qiv://localhost"; an empty text when it has none).
+struct BridgeMessage {
+  std::string origin;
+  std::string json;
+};
+
+// The channel on which the page's bridge reaches the shell: the page posts JSON to
+// `window.webkit.messageHandlers[name]` (or the platform's equivalent) and gets the handler's
+// JSON text back, parsed, as the result. The handler runs on the main thread.
+struct BridgeChannel {
+  std::string name;
+  std::function<std::string(const BridgeMessage&)> handler;
 };
 
 struct WebViewOptions {
@@ -30,6 +46,8 @@ struct WebViewOptions {
   bool media_autoplay_without_gesture = true;
   // Files dropped from outside the window: never handed to the page or followed.
   bool external_drop = false;
+  // None: the page cannot reach the shell.
+  std::optional<BridgeChannel> bridge;
 };
 
 class WebView {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.hpp"
 #include "platform/result.hpp"
@@ -44,6 +45,27 @@ class Window {
 
   // Shows the window; with focus, it also takes the keyboard focus.
   virtual void show(bool focus) = 0;
+
+  // Queries. Sizes are of the content area, positions of the whole window with its frame, both
+  // in physical (device) pixels. An error when the window cannot answer, e.g. once it is gone.
+  virtual Result<PhysicalSize> inner_size() = 0;
+  virtual Result<PhysicalPosition> outer_position() = 0;
+  virtual Result<bool> is_maximized() = 0;
+  virtual Result<bool> is_minimized() = 0;
+  virtual Result<bool> is_visible() = 0;
+  virtual Result<bool> is_decorated() = 0;
+  virtual Result<bool> is_fullscreen() = 0;
+  // Every monitor of the window's display, whole areas, in physical pixels.
+  virtual Result<std::vector<Monitor>> monitors() = 0;
+
+  // Commands; none when done. Where the windowing system does not let a program place its
+  // windows, set_outer_position does nothing and succeeds.
+  virtual std::optional<Error> set_decorations(bool decorated) = 0;
+  virtual std::optional<Error> set_outer_position(PhysicalPosition position) = 0;
+  virtual std::optional<Error> set_inner_size(PhysicalSize size) = 0;
+  virtual std::optional<Error> maximize() = 0;
+  virtual std::optional<Error> set_fullscreen(bool fullscreen) = 0;
+  virtual std::optional<Error> focus() = 0;
 };
 
 }  // namespace qiv::platform

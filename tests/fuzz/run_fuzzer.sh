@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the file host's libFuzzer target with clang (its own build folder) and fuzzes it.
-# Usage: tests/fuzz/run_fuzzer.sh [seconds, default 300] [extra libFuzzer flags...]
-# New inputs go to a scratch corpus; the seeds in tests/fuzz/corpus are only read.
+# Builds a libFuzzer target with clang (its own build folder) and fuzzes it.
+# Usage: [FUZZ_TARGET=file_host|window_state] tests/fuzz/run_fuzzer.sh [seconds, default 300] [extra libFuzzer flags...]
+# New inputs go to a scratch corpus; the seeds (tests/fuzz/corpus for the file host,
+# tests/fuzz/window_state_corpus for the window-state reader) are only read.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -13,9 +14,15 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQIV_BUILD_BENCHMARKS=OFF -DQIV_WEB_TESTS=OFF -DQIV_DESKTOP_TESTS=OFF
 fi
-cmake --build "$build" --target qiv_file_host_fuzz
+target="${FUZZ_TARGET:-file_host}"
+case "$target" in
+  file_host) seeds="$root/tests/fuzz/corpus"; max_len=512 ;;
+  window_state) seeds="$root/tests/fuzz/window_state_corpus"; max_len=4096 ;;
+  *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
+esac
+cmake --build "$build" --target "qiv_${target}_fuzz"
 
-scratch="$build/tests/fuzz/corpus"
+scratch="$build/tests/fuzz/corpus-$target"
 mkdir -p "$scratch"
-"$build/tests/fuzz/qiv_file_host_fuzz" -max_total_time="$seconds" \
-  -dict="$root/tests/fuzz/file_host.dict" -max_len=512 "$@" "$scratch" "$root/tests/fuzz/corpus"
+"$build/tests/fuzz/qiv_${target}_fuzz" -max_total_time="$seconds" \
+  -dict="$root/tests/fuzz/$target.dict" -max_len="$max_len" "$@" "$scratch" "$seeds"

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/bridge/command_channel.hpp"
+
 namespace qiv::framework {
 namespace {
 
@@ -19,6 +21,21 @@ std::string bridge_script(const BridgeIdentity& identity) {
          "  };\n"
          "  var internals = {};\n"
          "  fixed(internals, 'invokeKey', " + literal(identity.invoke_key) + ");\n"
+         "  var key = " + literal(identity.invoke_key) + ";\n"
+         "  var channelName = " + literal(bridge_channel_name) + ";\n"
+         "  // Sends one command call to the shell; the promise settles with its answer, or never\n"
+         "  // when the shell dropped the call.\n"
+         "  fixed(internals, 'invoke', function (cmd, payload) {\n"
+         "    var handlers = window.webkit && window.webkit.messageHandlers;\n"
+         "    var channel = handlers && handlers[channelName];\n"
+         "    if (!channel) return Promise.reject('the shell\\'s command channel is not available');\n"
+         "    var call = { cmd: String(cmd), invokeKey: key, payload: payload === undefined ? {} : payload };\n"
+         "    return channel.postMessage(call).then(function (answer) {\n"
+         "      if (answer && answer.dropped) return new Promise(function () {});\n"
+         "      if (answer && Object.prototype.hasOwnProperty.call(answer, 'error')) throw answer.error;\n"
+         "      return answer ? answer.ok : undefined;\n"
+         "    });\n"
+         "  });\n"
          "  fixed(internals, 'metadata', Object.freeze({\n"
          "    currentWindow: Object.freeze({ label: " + literal(identity.window_label) + " }),\n"
          "    currentWebview: Object.freeze({ windowLabel: " + literal(identity.window_label) +

@@ -32,6 +32,13 @@ std::optional<std::filesystem::path> GtkPlatform::local_data_folder() {
   return std::filesystem::path(folder);
 }
 
+std::optional<std::filesystem::path> GtkPlatform::roaming_data_folder() {
+  // $XDG_CONFIG_HOME, or ~/.config when it is unset.
+  const char* folder = g_get_user_config_dir();
+  if (!folder || !*folder) return std::nullopt;
+  return std::filesystem::path(folder);
+}
+
 std::optional<Error> GtkPlatform::make_event_loop() {
   // GTK 3 can place windows only on X11: prefer it (XWayland on a Wayland desktop).
   gdk_set_allowed_backends("x11,wayland");

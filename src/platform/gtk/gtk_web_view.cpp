@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_web_view.hpp"
 
+#include "platform/gtk/bridge_channel.hpp"
+
 namespace qiv::platform::gtk {
 namespace {
 
@@ -72,6 +74,7 @@ GtkWebView::GtkWebView(GtkWindow* window, WebKitWebContext* context,
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", content, nullptr));
+  if (options.bridge) attach_bridge_channel(content, view_, *options.bridge);
   g_object_unref(content);
   apply_settings(view_, options);
 

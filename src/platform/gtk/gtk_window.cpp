@@ -58,10 +58,13 @@ GtkWindowHost::GtkWindowHost(const WindowOptions& options, WindowListener& liste
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  gtk_widget_add_events(GTK_WIDGET(window_), GDK_PROPERTY_CHANGE_MASK);
+  g_signal_connect(window_, "property-notify-event", G_CALLBACK(on_property), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 }
 
 GtkWindowHost::~GtkWindowHost() {
+  if (pending_report_) g_source_remove(pending_report_);
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
@@ -89,8 +92,29 @@ gboolean GtkWindowHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean GtkWindowHost::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
-  static_cast<GtkWindowHost*>(self)->report_geometry();
+  static_cast<GtkWindowHost*>(self)->schedule_report();
   return FALSE;
+}
+
+// The frame's position is the window's less the frame extents, which the window manager sets in
+// a property of its own, apart from the move. Reporting once the events at hand are handled
+// keeps a move measured with the old extents (a maximising drops the border) from being reported.
+gboolean GtkWindowHost::on_property(GtkWidget*, GdkEventProperty* event, gpointer self) {
+  if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) {
+    static_cast<GtkWindowHost*>(self)->schedule_report();
+  }
+  return FALSE;
+}
+
+void GtkWindowHost::schedule_report() {
+  if (!pending_report_) pending_report_ = g_idle_add(report_when_idle, this);
+}
+
+gboolean GtkWindowHost::report_when_idle(gpointer self) {
+  auto* host = static_cast<GtkWindowHost*>(self);
+  host->pending_report_ = 0;
+  if (host->window_) host->report_geometry();
+  return G_SOURCE_REMOVE;
 }
 
 void GtkWindowHost::report_geometry() {
@@ -120,6 +144,8 @@ void GtkWindowHost::report_geometry() {
 void GtkWindowHost::on_destroy(GtkWidget*, gpointer self) {
   auto* host = static_cast<GtkWindowHost*>(self);
   host->window_ = nullptr;
+  if (host->pending_report_) g_source_remove(host->pending_report_);
+  host->pending_report_ = 0;
   host->listener_.destroyed();
 }
 

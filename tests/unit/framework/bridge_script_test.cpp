@@ -62,5 +62,31 @@ TEST(BridgeScript, LabelsWithQuotesAndLineBreaksStayData) {
             "\"a\\\"b'c\\\\d\\ne</script>\"\n");
 }
 
+TEST(BridgeScript, InvokePostsTheCallWithTheKeyAndSettlesAsTheShellAnswers) {
+  const std::string script = framework::bridge_script({"run-key", "main", "main"});
+  // A stand-in for the web view's channel: it records each call and answers from a table.
+  const std::string channel =
+      "var sent = [];\n"
+      "var answers = { a: { ok: 5 }, b: { error: 'Command b not allowed by ACL' }, c: { dropped: true } };\n"
+      "window.webkit = { messageHandlers: { qiv: { postMessage: function (call) {\n"
+      "  sent.push(call); return Promise.resolve(answers[call.cmd]); } } } };\n";
+  const std::string probe =
+      "var seen = [];\n"
+      "var note = function (name) { return function (v) { seen.push(name + ':' + JSON.stringify(v)); }; };\n"
+      "var invoke = window.__QIV_INTERNALS__.invoke;\n"
+      "invoke('a', { flags: 1 }).then(note('ok'), note('rejected'));\n"
+      "invoke('b').then(note('ok'), note('rejected'));\n"
+      "invoke('c').then(note('ok'), note('rejected'));\n"
+      "setTimeout(function () { console.log(JSON.stringify(sent)); console.log(seen.join(' ')); }, 50);\n";
+  EXPECT_EQ(run_in_page(channel + script, probe),
+            "[{\"cmd\":\"a\",\"invokeKey\":\"run-key\",\"payload\":{\"flags\":1}},"
+            "{\"cmd\":\"b\",\"invokeKey\":\"run-key\",\"payload\":{}},"
+            "{\"cmd\":\"c\",\"invokeKey\":\"run-key\",\"payload\":{}}]\n"
+            "ok:5 rejected:\"Command b not allowed by ACL\"\n");
+  // Outside the shell there is no channel: the call is rejected, not thrown.
+  EXPECT_EQ(run_in_page(script, "window.__QIV_INTERNALS__.invoke('a').catch(function (t) { console.log(t); });"),
+            "the shell's command channel is not available\n");
+}
+
 }  // namespace
 }  // namespace qiv

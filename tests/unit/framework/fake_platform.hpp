@@ -28,6 +28,22 @@ struct FakeWindow {
   bool focused = false;
   bool released = false;  // the framework dropped its handle
 
+  // The live state that queries read and commands change; physical pixels.
+  platform::PhysicalSize size{1600, 1200};
+  platform::PhysicalPosition position{0, 0};
+  bool maximized = false;
+  bool minimized = false;
+  bool visible = false;
+  bool decorated = true;
+  bool fullscreen = false;
+  std::vector<platform::Monitor> monitors{{{0, 0}, {1920, 1080}}};
+  // Every command in order, e.g. "set_outer_position 10 20", "maximize", "show", "focus".
+  std::vector<std::string> operations;
+  // The query or command of this name fails, e.g. "is_minimized" or "set_inner_size".
+  std::string failing;
+  // Commands report their moves and resizes at once, as some windowing layers do.
+  bool reports_at_once = false;
+
   // What the user's Alt+F4 makes the native window report.
   void close() {
     listener.close_requested();
@@ -55,9 +71,63 @@ class FakeWindowHandle final : public platform::Window {
   void show(bool focus) override {
     ++window_.shown;
     window_.focused = focus;
+    window_.visible = true;
+    window_.operations.push_back("show");
+  }
+
+  platform::Result<platform::PhysicalSize> inner_size() override { return query("inner_size", window_.size); }
+  platform::Result<platform::PhysicalPosition> outer_position() override {
+    return query("outer_position", window_.position);
+  }
+  platform::Result<bool> is_maximized() override { return query("is_maximized", window_.maximized); }
+  platform::Result<bool> is_minimized() override { return query("is_minimized", window_.minimized); }
+  platform::Result<bool> is_visible() override { return query("is_visible", window_.visible); }
+  platform::Result<bool> is_decorated() override { return query("is_decorated", window_.decorated); }
+  platform::Result<bool> is_fullscreen() override { return query("is_fullscreen", window_.fullscreen); }
+  platform::Result<std::vector<platform::Monitor>> monitors() override { return query("monitors", window_.monitors); }
+
+  std::optional<platform::Error> set_decorations(bool decorated) override {
+    return command("set_decorations " + std::to_string(decorated), [&] { window_.decorated = decorated; });
+  }
+  std::optional<platform::Error> set_outer_position(platform::PhysicalPosition at) override {
+    return command("set_outer_position " + std::to_string(at.x) + " " + std::to_string(at.y), [&] {
+      window_.position = at;
+      if (window_.reports_at_once) window_.listener.moved(at);
+    });
+  }
+  std::optional<platform::Error> set_inner_size(platform::PhysicalSize size) override {
+    return command("set_inner_size " + std::to_string(size.width) + " " + std::to_string(size.height), [&] {
+      window_.size = size;
+      if (window_.reports_at_once) window_.listener.resized(size);
+    });
+  }
+  std::optional<platform::Error> maximize() override {
+    return command("maximize", [&] { window_.maximized = true; });
+  }
+  std::optional<platform::Error> set_fullscreen(bool fullscreen) override {
+    return command("set_fullscreen " + std::to_string(fullscreen), [&] { window_.fullscreen = fullscreen; });
+  }
+  std::optional<platform::Error> focus() override {
+    return command("focus", [&] { window_.focused = true; });
   }
 
  private:
+  bool fails(const std::string& operation) const {
+    return !window_.failing.empty() && operation.starts_with(window_.failing);
+  }
+  template <class T>
+  platform::Result<T> query(const std::string& name, const T& value) const {
+    if (fails(name)) return platform::Error{name + " failed"};
+    return value;
+  }
+  template <class Change>
+  std::optional<platform::Error> command(const std::string& operation, Change change) {
+    if (fails(operation)) return platform::Error{operation + " failed"};
+    window_.operations.push_back(operation);
+    change();
+    return std::nullopt;
+  }
+
   FakeWindow& window_;
 };
 
@@ -69,6 +139,7 @@ class FakePlatform final : public platform::Platform {
     return true;
   };
   std::optional<std::filesystem::path> data_folder;
+  std::optional<std::filesystem::path> roaming_folder;
   std::optional<platform::Error> event_loop_error;
   bool runtime_installed = true;
   std::optional<platform::Error> window_error;
@@ -83,6 +154,7 @@ class FakePlatform final : public platform::Platform {
 
   bool fill_random(std::span<std::uint8_t> buffer) override { return random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return data_folder; }
+  std::optional<std::filesystem::path> roaming_data_folder() override { return roaming_folder; }
   std::optional<platform::Error> make_event_loop() override {
     calls.push_back("make_event_loop");
     return event_loop_error;

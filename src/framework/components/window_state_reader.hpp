@@ -1,0 +1,26 @@
+#pragma once
+// The strict reader of the window-state file: the whole table, or nothing when anything in the
+// file is refused.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "framework/components/window_restore_record.hpp"
+
+namespace qiv::framework {
+
+// The file is read through a buffer of this size, so its length does not bound memory.
+inline constexpr std::size_t window_state_buffer_size = 8 * 1024;
+
+// Fills up to `size` bytes; 0 at the end, a negative value when the source failed.
+using ByteSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+
+std::optional<WindowRestoreStore> read_window_state(const ByteSource& source);
+std::optional<WindowRestoreStore> read_window_state(std::string_view text);
+// None also when the file cannot be opened.
+std::optional<WindowRestoreStore> read_window_state_file(const std::filesystem::path& file);
+
+}  // namespace qiv::framework

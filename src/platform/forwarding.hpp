@@ -1,0 +1,69 @@
+#pragma once
+// Pass-through wrappers of the seam, for programs that change one thing of the real platform
+// (a benchmark's probe, a test's extra page script) and hand everything else on unchanged.
+
+#include <memory>
+#include <utility>
+
+#include "platform/platform.hpp"
+
+namespace qiv::platform {
+
+class ForwardingWindow : public Window {
+ public:
+  explicit ForwardingWindow(std::unique_ptr<Window> inner) : inner_(std::move(inner)) {}
+
+  Result<std::unique_ptr<WebView>> create_web_view(const WebViewOptions& options) override {
+    return inner_->create_web_view(options);
+  }
+  void show(bool focus) override { inner_->show(focus); }
+  Result<PhysicalSize> inner_size() override { return inner_->inner_size(); }
+  Result<PhysicalPosition> outer_position() override { return inner_->outer_position(); }
+  Result<bool> is_maximized() override { return inner_->is_maximized(); }
+  Result<bool> is_minimized() override { return inner_->is_minimized(); }
+  Result<bool> is_visible() override { return inner_->is_visible(); }
+  Result<bool> is_decorated() override { return inner_->is_decorated(); }
+  Result<bool> is_fullscreen() override { return inner_->is_fullscreen(); }
+  Result<std::vector<Monitor>> monitors() override { return inner_->monitors(); }
+  std::optional<Error> set_decorations(bool decorated) override { return inner_->set_decorations(decorated); }
+  std::optional<Error> set_outer_position(PhysicalPosition at) override { return inner_->set_outer_position(at); }
+  std::optional<Error> set_inner_size(PhysicalSize size) override { return inner_->set_inner_size(size); }
+  std::optional<Error> maximize() override { return inner_->maximize(); }
+  std::optional<Error> set_fullscreen(bool fullscreen) override { return inner_->set_fullscreen(fullscreen); }
+  std::optional<Error> focus() override { return inner_->focus(); }
+
+ protected:
+  Window& inner() { return *inner_; }
+
+ private:
+  std::unique_ptr<Window> inner_;
+};
+
+// `wrap` turns each window the inner platform makes into the program's own.
+class ForwardingPlatform : public Platform {
+ public:
+  explicit ForwardingPlatform(std::unique_ptr<Platform> inner) : inner_(std::move(inner)) {}
+
+  bool fill_random(std::span<std::uint8_t> buffer) override { return inner_->fill_random(buffer); }
+  std::optional<std::filesystem::path> local_data_folder() override { return inner_->local_data_folder(); }
+  std::optional<std::filesystem::path> roaming_data_folder() override { return inner_->roaming_data_folder(); }
+  std::optional<Error> make_event_loop() override { return inner_->make_event_loop(); }
+  bool web_runtime_available() override { return inner_->web_runtime_available(); }
+  RuntimeDescription web_runtime() const override { return inner_->web_runtime(); }
+  void show_error_dialog(const ErrorDialog& dialog) override { inner_->show_error_dialog(dialog); }
+  Result<std::unique_ptr<Window>> create_window(const WindowOptions& options, WindowListener& listener) override {
+    auto window = inner_->create_window(options, listener);
+    if (!window) return window.error();
+    return wrap(std::move(window.value()));
+  }
+  int run_event_loop(std::function<void()> ready) override { return inner_->run_event_loop(std::move(ready)); }
+  void exit_event_loop(int code) override { inner_->exit_event_loop(code); }
+
+ protected:
+  virtual std::unique_ptr<Window> wrap(std::unique_ptr<Window> window) { return window; }
+
+ private:
+  std::unique_ptr<Platform> inner_;
+};
+
+}  // namespace qiv::platform

@@ -1,0 +1,24 @@
+# Helpers of the window-state tests; sourced after desktop_lib.sh.
+STATE="$XDG_CONFIG_HOME/com.quillbarrow.qiv/.window-state.json"
+
+# record FIELD: the field of the "main" record in the file, as JSON.
+record() { python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1]))["main"][sys.argv[2]]))' "$STATE" "$1"; }
+
+# frame WINDOW: "x y width height": the outer position of the frame, and the content size.
+frame() {
+  awk '/Absolute upper-left X/ {ax=$4} /Absolute upper-left Y/ {ay=$4}
+       /Relative upper-left X/ {rx=$4} /Relative upper-left Y/ {ry=$4}
+       /Width:/ {w=$2} /Height:/ {h=$2} END {print ax-rx, ay-ry, w, h}' <<<"$(xwininfo -id "$1")"
+}
+
+# wait_frame WINDOW EXPECTED: until the window's frame is as expected (the window manager
+# answers moves and resizes in its own time).
+wait_frame() {
+  local i now
+  for i in $(seq 100); do
+    now=$(frame "$1")
+    [[ "$now" == "$2" ]] && return 0
+    sleep 0.1
+  done
+  fail "window at '$now', not '$2'"
+}

@@ -1,0 +1,198 @@
+// The window-state file: what the strict reader accepts and refuses, the exact text the writer
+// makes, and writing that never leaves half a file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "framework/components/window_state_reader.hpp"
+#include "framework/components/window_state_writer.hpp"
+#include "temporary_folder.hpp"
+
+namespace qiv {
+namespace {
+
+using framework::read_window_state;
+using framework::WindowRestoreRecord;
+using framework::WindowRestoreStore;
+
+// The ten members of a record with the values given, as the file holds them.
+std::string members(const std::string& width = "800", const std::string& x = "10") {
+  return "\"width\": " + width + ", \"height\": 600, \"x\": " + x +
+         ", \"y\": 20, \"prev_x\": 1, \"prev_y\": 2, \"maximized\": false, \"visible\": true, "
+         "\"decorated\": true, \"fullscreen\": false";
+}
+std::string file_of(const std::string& record) { return "{\"main\": {" + record + "}}"; }
+
+constexpr WindowRestoreRecord usual{800, 600, 10, 20, 1, 2, false, true, true, false};
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  bool accepted;
+};
+
+class ReaderTable : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderTable, AcceptsOrRefusesTheWholeFile) {
+  const auto table = read_window_state(GetParam().text);
+  ASSERT_EQ(table.has_value(), GetParam().accepted) << GetParam().text;
+  if (table && !table->empty() && table->contains("main")) EXPECT_EQ(table->at("main"), usual);
+}
+
+const std::string ten_list = "[800, 600, 10, 20, 1, 2, false, true, true, false]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderTable,
+    ::testing::Values(
+        ReadCase{"all_ten", file_of(members()), true},
+        ReadCase{"empty_table", "{}", true},
+        ReadCase{"white_space_around", " \t\r\n" + file_of(members()) + " \t\r\n", true},
+        ReadCase{"other_members_ignored", file_of(members() + ", \"extra\": {\"a\": [1, {\"b\": null}], \"c\": 1.5}, \"z\": \"t\""), true},
+        ReadCase{"other_member_before", file_of("\"first\": [[]], " + members()), true},
+        ReadCase{"list_form", "{\"main\": " + ten_list + "}", true},
+        ReadCase{"other_label_anything_valid", "{\"main\": {" + members() + "}, \"tool\": " + ten_list + "}", true},
+        ReadCase{"repeated_member", file_of(members() + ", \"width\": 800"), false},
+        ReadCase{"missing_member", file_of(members().substr(0, members().rfind(','))), false},
+        ReadCase{"width_negative", file_of(members("-1")), false},
+        ReadCase{"width_fraction", file_of(members("800.0")), false},
+        ReadCase{"width_exponent", file_of(members("8e2")), false},
+        ReadCase{"width_text", file_of(members("\"800\"")), false},
+        ReadCase{"width_null", file_of(members("null")), false},
+        ReadCase{"width_above_32_bits", file_of(members("4294967296")), false},
+        ReadCase{"width_above_64_bits", file_of(members("18446744073709551616")), false},
+        ReadCase{"x_above_signed_32", file_of(members("800", "2147483648")), false},
+        ReadCase{"x_below_signed_32", file_of(members("800", "-2147483649")), false},
+        ReadCase{"flag_as_number", "{\"main\": [800, 600, 10, 20, 1, 2, 0, true, true, false]}", false},
+        ReadCase{"list_of_nine", "{\"main\": [800, 600, 10, 20, 1, 2, false, true, true]}", false},
+        ReadCase{"list_of_eleven", "{\"main\": [800, 600, 10, 20, 1, 2, false, true, true, false, 1]}", false},
+        ReadCase{"list_with_object", "{\"main\": [800, 600, 10, 20, 1, 2, false, true, true, {}]}", false},
+        ReadCase{"record_not_object", "{\"main\": 5}", false},
+        ReadCase{"top_level_list", "[" + ten_list + "]", false},
+        ReadCase{"top_level_number", "5", false},
+        ReadCase{"empty_file", "", false},
+        ReadCase{"white_space_only", " \n", false},
+        ReadCase{"trailing_text", file_of(members()) + " x", false},
+        ReadCase{"trailing_second_object", file_of(members()) + "{}", false},
+        ReadCase{"trailing_nul", file_of(members()) + std::string(1, '\0'), false},
+        ReadCase{"trailing_form_feed", file_of(members()) + "\f", false},
+        ReadCase{"byte_order_mark", "\xEF\xBB\xBF" + file_of(members()), false},
+        ReadCase{"cut_short", file_of(members()).substr(0, 40), false},
+        ReadCase{"comment", "{} // note", false},
+        ReadCase{"bad_utf8_label", "{\"m\xFF\": " + ten_list + "}", false},
+        ReadCase{"one_bad_record_of_two", "{\"main\": " + ten_list + ", \"tool\": {" + members("-1") + "}}", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowStateReader, ReadsEdgesOfTheRangesAndLetsTheLaterOfTwoLabelsWin) {
+  const auto table = read_window_state(
+      "{\"main\": [1, 1, 1, 1, 1, 1, true, true, true, true],\n"
+      " \"edge\": {\"width\": 4294967295, \"height\": 0, \"x\": -2147483648, \"y\": 2147483647,"
+      " \"prev_x\": -0, \"prev_y\": 0, \"maximized\": true, \"visible\": false, \"decorated\": false,"
+      " \"fullscreen\": true},\n"
+      " \"main\": " + ten_list + "}");
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->size(), 2u);
+  EXPECT_EQ(table->at("main"), usual);
+  EXPECT_EQ(table->at("edge"), (WindowRestoreRecord{4294967295u, 0, INT32_MIN, INT32_MAX, 0, 0, true, false, false, true}));
+}
+
+TEST(WindowStateReader, ReadsAFileLongerThanItsBufferAndRefusesAFailedRead) {
+  // Labels and ignored members long enough to cross several 8 KiB buffers.
+  std::string text = "{";
+  for (int i = 0; i < 300; ++i) {
+    text += "\"window-" + std::to_string(i) + std::string(40, 'w') + "\": {" + members() + ", \"pad\": \"" +
+            std::string(60, 'p') + "\"},";
+  }
+  text += "\"main\": " + ten_list + "}";
+  ASSERT_GT(text.size(), 3 * framework::window_state_buffer_size);
+  const auto table = read_window_state(text);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->size(), 301u);
+  EXPECT_EQ(table->at("window-299" + std::string(40, 'w')), usual);
+
+  // A source that fails after its first piece: nothing of what it gave is kept.
+  int reads = 0;
+  EXPECT_FALSE(read_window_state([&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+    if (reads++ > 0) return -1;
+    const std::size_t count = std::min(size, text.size());
+    std::copy_n(text.data(), count, buffer);
+    return static_cast<std::ptrdiff_t>(count);
+  }));
+}
+
+TEST(WindowStateWriter, WritesThePrettyLayoutByteForByte) {
+  EXPECT_EQ(framework::window_state_text({}), "{}");
+  EXPECT_EQ(framework::window_state_text({{"main", {1280, 800, -5, 40, 0, 0, false, true, true, false}}}),
+            "{\n"
+            "  \"main\": {\n"
+            "    \"width\": 1280,\n"
+            "    \"height\": 800,\n"
+            "    \"x\": -5,\n"
+            "    \"y\": 40,\n"
+            "    \"prev_x\": 0,\n"
+            "    \"prev_y\": 0,\n"
+            "    \"maximized\": false,\n"
+            "    \"visible\": true,\n"
+            "    \"decorated\": true,\n"
+            "    \"fullscreen\": false\n"
+            "  }\n"
+            "}");
+
+  // Two records: a comma after the first record's brace, labels escaped, and it reads back.
+  const WindowRestoreStore two{{"a\"b\n", {1, 2, 3, 4, 5, 6, true, false, true, false}},
+                               {"main", {4294967295u, 0, INT32_MIN, INT32_MAX, 0, 0, false, true, true, true}}};
+  const std::string text = framework::window_state_text(two);
+  EXPECT_NE(text.find("  \"a\\\"b\\n\": {\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  },\n  \""), std::string::npos) << text;
+  EXPECT_EQ(text.back(), '}');
+  EXPECT_EQ(read_window_state(text), two);
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(WindowStateWriter, CreatesTheFolderAndReplacesTheFileWholeOrNotAtAll) {
+  testing::TemporaryFolder folder;
+  const auto file = folder.path() / "config" / "com.example.app" / ".window-state.json";
+  ASSERT_FALSE(framework::write_window_state_file(file, "{}"));
+  EXPECT_EQ(contents(file), "{}");
+  ASSERT_FALSE(framework::write_window_state_file(file, "{\n}"));
+  EXPECT_EQ(contents(file), "{\n}");
+
+  // A folder that refuses new files: the old file stays whole and no temporary is left.
+  if (geteuid() != 0) {  // root writes anywhere; the read-only mount below covers it there
+    ASSERT_EQ(chmod(file.parent_path().c_str(), 0500), 0);
+    EXPECT_TRUE(framework::write_window_state_file(file, "{\"new\": 1}"));
+    chmod(file.parent_path().c_str(), 0700);
+    EXPECT_EQ(contents(file), "{\n}");
+  }
+
+  // A folder that cannot be made: a file stands where it would be.
+  std::ofstream(folder.path() / "blocker") << "x";
+  EXPECT_TRUE(framework::write_window_state_file(folder.path() / "blocker" / "app" / ".window-state.json", "{}"));
+
+  // The name taken by a folder with files in it: the rename fails, the folder stays as it was.
+  const auto taken = folder.path() / "config" / "taken";
+  std::filesystem::create_directories(taken / "inside");
+  EXPECT_TRUE(framework::write_window_state_file(taken, "{}"));
+  EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
+
+  // No temporary file is left behind anywhere.
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path() / "config")) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".window-state.json", "com.example.app", "inside", "taken"}));
+}
+
+}  // namespace
+}  // namespace qiv
