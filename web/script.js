@@ -17,8 +17,6 @@ let globalTaskIdCounter = 0;
 let undoStack = [];
 let redoStack = [];
 let saveScheduled = false;
-// The stored text while the store is unchanged since it was read or written: a free snapshot.
-let savedStoreText = null;
 
 const dateDisplayElement = document.getElementById('current-date-text');
 const taskListElement = document.getElementById('task-list');
@@ -104,23 +102,45 @@ function loadStore() {
   }
   const largestId = checkStoreShape(parsed);
   if (largestId < 0) {
-    try {
-      localStorage.setItem(CORRUPTED_BACKUP_KEY, text);
-    } catch {
-      // The alert still tells the user; there is nowhere else to keep the copy.
+    if (keepCorruptedText(text)) {
+      alert(`Stored data was corrupted and has been reset. Use Import to restore from "${CORRUPTED_BACKUP_KEY}" in localStorage if needed.`);
+    } else {
+      alert(`Stored data was corrupted and has been reset. Storage is full, so the unreadable data could not be kept under "${CORRUPTED_BACKUP_KEY}".`);
     }
-    alert(`Stored data was corrupted and has been reset. Use Import to restore from "${CORRUPTED_BACKUP_KEY}" in localStorage if needed.`);
     return {};
   }
   if (largestId > globalTaskIdCounter) globalTaskIdCounter = largestId;
-  savedStoreText = text;
   return parsed;
+}
+
+// Copies unreadable stored text aside; true when the copy is in storage. A full storage refuses
+// a second copy, but the text's own room under the store's key can take it: the store is about
+// to be replaced anyway, and the copy must outlive that.
+function keepCorruptedText(text) {
+  try {
+    localStorage.setItem(CORRUPTED_BACKUP_KEY, text);
+    return true;
+  } catch {
+    // Tried again below, in the room of the original.
+  }
+  try {
+    localStorage.removeItem(STORAGE_KEY);
+    localStorage.setItem(CORRUPTED_BACKUP_KEY, text);
+    return true;
+  } catch {
+    try {
+      localStorage.setItem(STORAGE_KEY, text);
+    } catch {
+      // Nothing more can be done; the alert says the data is gone.
+    }
+    return false;
+  }
 }
 
 // Writing a large store takes tens of milliseconds, so a change is written just after the frame
 // that shows it, and changes made within one frame share one write. Leaving the page writes at once.
 function saveStore() {
-  savedStoreText = null;
+  storeChanged();
   if (saveScheduled) return;
   saveScheduled = true;
   requestAnimationFrame(() => setTimeout(flushStore, 0));
@@ -131,7 +151,7 @@ function saveStore() {
 function flushStore() {
   if (!saveScheduled) return;
   saveScheduled = false;
-  const text = JSON.stringify(store);
+  const text = joinMembers(takeMembers());
   try {
     localStorage.setItem(STORAGE_KEY, text);
   } catch (err) {
@@ -139,7 +159,6 @@ function flushStore() {
     alert('Failed to save data. Your storage may be full.');
     return;
   }
-  savedStoreText = text;
   updateStats();
 }
 
@@ -176,7 +195,7 @@ function loadDate(dateKey) {
 }
 
 function ensureDateWithRecurring(dateKey) {
-  savedStoreText = null;
+  storeChanged();
   const entry = store[dateKey];
   if (!entry) {
     store[dateKey] = { tasks: [], suppressed: {} };
@@ -249,7 +268,7 @@ function suppressRecurringOnDate(dateKey, taskId) {
   if (!tasks) return;
   const task = tasks.find((t) => t.id === taskId);
   if (!task || !task.recurringId) return;
-  savedStoreText = null;
+  storeChanged();
   const entry = store[dateKey];
   if (!isPlainObject(entry.suppressed)) entry.suppressed = {};
   // Defined, not assigned: a rule id such as "__proto__" must still become a member of the map.
@@ -262,22 +281,6 @@ function getDayCompletion(dateKey) {
   return tasks.filter((t) => t.completed === true).length / tasks.length;
 }
 
-// A snapshot keeps the store as its JSON text and reads it back only when asked, so that recording
-// one costs no copy of the objects and each reading is a fresh deep copy that shares nothing.
-function makeSnapshot(text, dateKey) {
-  return {
-    get store() { return JSON.parse(text); },
-    dateKey,
-  };
-}
-
-function pushUndo() {
-  if (undoStack.length >= MAX_UNDO) undoStack.shift();
-  const text = savedStoreText !== null ? savedStoreText : JSON.stringify(store);
-  undoStack.push(makeSnapshot(text, currentDateKey));
-  redoStack = [];
-}
-
 // ---- Page frame: views, the viewed period, the date and streak lines, the dialog ----
 
 const VIEWS = ['day', 'week', 'month', 'year'];
@@ -285,6 +288,8 @@ const DEFAULT_CONFIRM_MESSAGE = 'This action cannot be undone.';
 
 // The action the confirm button runs, kept until the next request replaces it.
 let _onConfirm = null;
+// The page behind the dialog: inert while the dialog is open, so that no key or focus reaches it.
+const pageContainer = document.querySelector('.container');
 
 function syncDateKey() {
   currentDateKey = formatDateKey(currentDate);
@@ -421,6 +426,7 @@ function showConfirmDialog(onConfirm, message) {
   const messageElement = document.getElementById('confirm-message');
   if (messageElement) messageElement.textContent = message || DEFAULT_CONFIRM_MESSAGE;
   confirmOverlay.hidden = false;
+  pageContainer.inert = true;
   confirmCancel.focus();
   document.addEventListener('keydown', handleConfirmKeydown);
 }
@@ -428,6 +434,7 @@ function showConfirmDialog(onConfirm, message) {
 function hideConfirmDialog() {
   isConfirmOpen = false;
   confirmOverlay.hidden = true;
+  pageContainer.inert = false;
   document.removeEventListener('keydown', handleConfirmKeydown);
 }
 
@@ -518,6 +525,17 @@ function createRecurringBadge(rule) {
   return badge;
 }
 
+// The stored rule of an occurrence, or undefined when it has none or its rule is gone.
+function ruleOfTask(task) {
+  if (!task.recurringId || !Array.isArray(store.recurring)) return undefined;
+  return store.recurring.find((r) => r.id === task.recurringId);
+}
+
+function labelRowParts(row, text) {
+  row.querySelector(':scope > .task-grip').setAttribute('aria-label', `Reorder "${text}"`);
+  row.querySelector(':scope > .task-delete').setAttribute('aria-label', `Remove "${text}"`);
+}
+
 function createTaskElement(task) {
   const row = document.createElement('li');
   row.dataset.taskId = task.id;
@@ -533,13 +551,11 @@ function createTaskElement(task) {
 
   const grip = document.createElement('span');
   grip.className = 'task-grip';
-  grip.setAttribute('aria-label', `Reorder "${task.text}"`);
   grip.title = 'Drag to reorder, or select this task and press Alt+↑/↓';
 
   const deleteButton = document.createElement('button');
   deleteButton.className = 'task-delete';
   deleteButton.textContent = '\u00D7';
-  deleteButton.setAttribute('aria-label', `Remove "${task.text}"`);
 
   deleteButton.addEventListener('click', (event) => {
     // An open context menu closes on clicks that reach the page; this one must not.
@@ -560,11 +576,10 @@ function createTaskElement(task) {
 
   if (task.completed === true) row.classList.add('completed');
   row.append(grip, checkbox, label);
-  const rule = task.recurringId && Array.isArray(store.recurring)
-    ? store.recurring.find((r) => r.id === task.recurringId)
-    : undefined;
+  const rule = ruleOfTask(task);
   if (rule) row.append(createRecurringBadge(rule));
   row.append(deleteButton);
+  labelRowParts(row, task.text);
   return row;
 }
 
@@ -626,6 +641,126 @@ function removeTask(id) {
   const row = findTaskRow(id);
   if (row) row.remove();
   showEmptyStateIfEmpty();
+}
+
+// ---- Undo: the change history, each step the store's members as JSON text ----
+
+// The live store as the JSON text of each member, in the store's order, while it is unchanged
+// since they were taken; storeChanged() drops them. A step keeps such a record, and a member that
+// did not change between two steps is one shared string, so fifty steps of a large store cost
+// about one store's text more rather than fifty.
+let liveMembers = null;
+// The record taken last, whose strings a member with the same text takes again.
+let memberPool = { keys: [], texts: [] };
+
+// Every change to the store, saved or not yet, must come here before the next step is recorded.
+function storeChanged() {
+  liveMembers = null;
+}
+
+function takeMembers() {
+  if (liveMembers) return liveMembers;
+  const pool = memberPool;
+  const keys = [];
+  const texts = [];
+  let poolIndex = null;
+  for (const key of Object.keys(store)) {
+    const text = JSON.stringify(store[key]);
+    // JSON leaves out what it cannot write; so does the stored form.
+    if (text === undefined) continue;
+    let at = keys.length;
+    if (pool.keys[at] !== key) {
+      if (!poolIndex) poolIndex = new Map(pool.keys.map((k, i) => [k, i]));
+      at = poolIndex.has(key) ? poolIndex.get(key) : -1;
+    }
+    keys.push(key);
+    texts.push(at >= 0 && pool.texts[at] === text ? pool.texts[at] : text);
+  }
+  const sameKeys = keys.length === pool.keys.length && keys.every((k, i) => k === pool.keys[i]);
+  adoptMembers({ keys: sameKeys ? pool.keys : keys, texts });
+  return liveMembers;
+}
+
+function adoptMembers(members) {
+  liveMembers = members;
+  memberPool = members;
+}
+
+// The stored form of the whole store: exactly what JSON.stringify(store) writes.
+function joinMembers({ keys, texts }) {
+  const parts = new Array(keys.length);
+  for (let i = 0; i < keys.length; i += 1) parts[i] = `${JSON.stringify(keys[i])}:${texts[i]}`;
+  return `{${parts.join(',')}}`;
+}
+
+// Reading a step's store gives a fresh deep copy that shares nothing, as written and read back.
+function makeSnapshot(members, dateKey) {
+  return {
+    members,
+    dateKey,
+    get store() { return JSON.parse(joinMembers(members)); },
+  };
+}
+
+function pushUndo() {
+  if (undoStack.length >= MAX_UNDO) undoStack.shift();
+  undoStack.push(makeSnapshot(takeMembers(), currentDateKey));
+  redoStack = [];
+}
+
+function setOwnMember(object, key, value) {
+  // Assigning "__proto__" would set the prototype instead of making a member.
+  if (key === '__proto__') {
+    Object.defineProperty(object, key, { value, writable: true, enumerable: true, configurable: true });
+  } else {
+    object[key] = value;
+  }
+}
+
+// The store that a step holds. A member whose text equals the live one is taken over from the live
+// store, which is about to be dropped: it is what reading that text would give, without the work.
+function storeOfSnapshot(snapshot, present) {
+  const { keys, texts } = snapshot.members;
+  let presentIndex = null;
+  const restored = {};
+  for (let i = 0; i < keys.length; i += 1) {
+    const key = keys[i];
+    let at = i;
+    if (present.keys[at] !== key) {
+      if (!presentIndex) presentIndex = new Map(present.keys.map((k, j) => [k, j]));
+      at = presentIndex.has(key) ? presentIndex.get(key) : -1;
+    }
+    setOwnMember(restored, key, at >= 0 && present.texts[at] === texts[i] ? store[key] : JSON.parse(texts[i]));
+  }
+  return restored;
+}
+
+function undo() {
+  stepHistory(undoStack, redoStack);
+}
+
+function redo() {
+  stepHistory(redoStack, undoStack);
+}
+
+// Moves one step from one list to the other: the present state goes onto the other list and the
+// step's state becomes the present, drawn on the step's day in the active view.
+function stepHistory(from, to) {
+  if (from.length === 0) return;
+  const snapshot = from.pop();
+  const present = takeMembers();
+  to.push(makeSnapshot(present, currentDateKey));
+  store = storeOfSnapshot(snapshot, present);
+  // An undone import can bring back ids above the counter; new tasks must still get fresh ids.
+  const largestId = checkStoreShape(store);
+  if (largestId > globalTaskIdCounter) globalTaskIdCounter = largestId;
+  currentDate = parseDateKey(snapshot.dateKey);
+  syncDateKey();
+  saveStore();
+  adoptMembers(snapshot.members);
+  loadDate(currentDateKey);
+  renderCurrentView();
+  updateDateDisplay();
 }
 
 // ---- Views: the week board, the month calendar and the year grid ----
@@ -882,6 +1017,179 @@ function renderYearView() {
   }
 }
 
+// ---- Day commands: the task menu, inline editing, "Clear done" and "Mark all" ----
+
+const menuDeleteRecurring = document.getElementById('menu-delete-recurring');
+// The open inline edit, or null: { task, row, label, startText, field }.
+let inlineEdit = null;
+
+// The id of a row's task as the day's list holds it; stored ids need not be numbers.
+function rowTaskId(row) {
+  const key = row.dataset.taskId;
+  const task = currentTasks.find((t) => String(t.id) === key);
+  return task ? task.id : parseInt(key, 10);
+}
+
+function showContextMenu(e, id) {
+  e.preventDefault();
+  selectTask(id);
+  const task = currentTasks.find((t) => t.id === id);
+  menuDeleteRecurring.hidden = !(task && task.recurringId);
+  contextMenu.style.left = '0px';
+  contextMenu.style.top = '0px';
+  contextMenu.hidden = false;
+  const box = contextMenu.getBoundingClientRect();
+  contextMenu.style.left = `${Math.min(e.clientX, window.innerWidth - box.width)}px`;
+  contextMenu.style.top = `${Math.min(e.clientY, window.innerHeight - box.height)}px`;
+}
+
+function hideContextMenu() {
+  contextMenu.hidden = true;
+}
+
+function chooseMenuItem(event) {
+  const item = event.target.closest('[data-action]');
+  if (!item) return;
+  const action = item.dataset.action;
+  const id = selectedTaskId;
+  hideContextMenu();
+  if (id === null) return;
+  switch (action) {
+    case 'edit':
+      editTaskInline(id);
+      break;
+    case 'delete':
+      showConfirmDialog(() => {
+        pushUndo();
+        clearSelection();
+        removeTask(id);
+      }, 'Delete this occurrence?');
+      break;
+    case 'delete-recurring':
+      showConfirmDialog(() => deleteAllFuture(id), 'Delete all future occurrences?');
+      break;
+  }
+}
+
+function setupContextMenu() {
+  contextMenu.addEventListener('click', chooseMenuItem);
+  taskListElement.addEventListener('contextmenu', (event) => {
+    const row = event.target.closest('#task-list > li');
+    if (!row || row.classList.contains('empty-state')) return;
+    showContextMenu(event, rowTaskId(row));
+  });
+  document.addEventListener('click', (event) => {
+    if (!contextMenu.hidden && !contextMenu.contains(event.target)) hideContextMenu();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && !contextMenu.hidden) hideContextMenu();
+  });
+}
+
+function editTaskInline(id) {
+  // One edit at a time: taking the focus from an open field ends it.
+  if (inlineEdit) inlineEdit.field.blur();
+  const task = currentTasks.find((t) => t.id === id);
+  const row = findTaskRow(id);
+  const label = row && row.querySelector(':scope > label');
+  if (!task || !label) return;
+
+  const field = document.createElement('input');
+  field.type = 'text';
+  field.className = 'inline-edit';
+  const startText = task.text;
+  const shownText = typeof startText === 'string' ? startText : label.textContent;
+  field.value = shownText;
+  const edit = { task, row, label, startText, field };
+  inlineEdit = edit;
+
+  field.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' && event.key !== 'Escape') return;
+    // The edit ends here; the key must not go on to act on the selected row.
+    event.stopPropagation();
+    if (event.key === 'Enter') {
+      event.preventDefault();
+    } else {
+      field.value = shownText;
+      hideContextMenu();
+    }
+    field.blur();
+  });
+  field.addEventListener('blur', () => endInlineEdit(edit), { once: true });
+
+  label.replaceWith(field);
+  field.focus();
+  field.select();
+}
+
+function endInlineEdit(edit) {
+  if (inlineEdit === edit) inlineEdit = null;
+  const { task, row, label, startText, field } = edit;
+  const text = field.value.trim();
+  // A field that a redraw took away, or a task no longer in the day, ends with no change.
+  if (text && text !== startText && row.isConnected && currentTasks.includes(task)) {
+    pushUndo();
+    task.text = text;
+    const rule = ruleOfTask(task);
+    if (rule) rule.text = text;
+    setDateTasks(currentDateKey, currentTasks);
+    label.textContent = text;
+    const oldBadge = row.querySelector(':scope > .recurring-badge');
+    if (oldBadge) oldBadge.remove();
+    if (rule) row.querySelector(':scope > .task-delete').before(createRecurringBadge(rule));
+    labelRowParts(row, text);
+  }
+  field.replaceWith(label);
+}
+
+function deleteAllFuture(id) {
+  pushUndo();
+  const task = currentTasks.find((t) => t.id === id);
+  if (task && task.recurringId && Array.isArray(store.recurring)) {
+    const ruleId = task.recurringId;
+    store.recurring = store.recurring.filter((rule) => rule.id !== ruleId);
+    for (const key of Object.keys(store)) {
+      if (key === 'recurring' || key < currentDateKey) continue;
+      const entry = store[key];
+      if (!Array.isArray(entry.tasks)) continue;
+      entry.tasks = entry.tasks.filter((t) => t.recurringId !== ruleId);
+      if (isPlainObject(entry.suppressed)) delete entry.suppressed[ruleId];
+    }
+    saveStore();
+    // The viewed day keeps what the rule pass left: a second occurrence of the rule that an
+    // imported day may hold goes too, and its row with it.
+    currentTasks = getDateTasks(currentDateKey);
+    for (const row of [...taskListElement.querySelectorAll(':scope > li[data-task-id]')]) {
+      if (!currentTasks.some((t) => String(t.id) === row.dataset.taskId)) row.remove();
+    }
+  }
+  clearSelection();
+  removeTask(id);
+}
+
+function clearCompletedTasks() {
+  if (currentView !== 'day') return;
+  if (!currentTasks.some((t) => t.completed === true)) return;
+  showConfirmDialog(() => {
+    pushUndo();
+    for (const task of currentTasks) {
+      if (task.completed === true) suppressRecurringOnDate(currentDateKey, task.id);
+    }
+    currentTasks = currentTasks.filter((t) => t.completed !== true);
+    setDateTasks(currentDateKey, currentTasks);
+    renderTasks(currentTasks);
+  }, 'Clear all completed tasks for this day?');
+}
+
+function markAllDone() {
+  if (currentView !== 'day') return;
+  if (!currentTasks.some((t) => t.completed !== true)) return;
+  pushUndo();
+  for (const task of currentTasks) task.completed = true;
+  setDateTasks(currentDateKey, currentTasks);
+  renderTasks(currentTasks);
+}
+
 // ---- Theme: the light or dark palette, kept under "qiv-theme" ----
 
 const THEME_STORAGE_KEY = 'qiv-theme';
@@ -927,6 +1235,7 @@ addTaskButton.addEventListener('click', addTask);
 for (const tab of document.querySelectorAll('.view-tab')) {
   tab.addEventListener('click', () => switchView(tab.dataset.view));
 }
+setupContextMenu();
 setupConfirmDialog();
 window.addEventListener('pagehide', flushStore);
 document.addEventListener('visibilitychange', () => {
@@ -941,3 +1250,14 @@ loadDate(currentDateKey);
 updateDateDisplay();
 updateStats();
 renderCurrentView();
+// A missing toolbar button is skipped: the page still starts.
+function wireToolbarButton(id, handler) {
+  const button = document.getElementById(id);
+  if (button) button.addEventListener('click', () => handler());
+}
+wireToolbarButton('undo-btn', undo);
+wireToolbarButton('redo-btn', redo);
+wireToolbarButton('clear-completed-btn', clearCompletedTasks);
+wireToolbarButton('mark-all-btn', markAllDone);
+// The first step of a large store then costs nothing inside the user's click.
+requestAnimationFrame(() => setTimeout(takeMembers, 0));
