@@ -328,3 +328,50 @@ test('at 640 px the month takes the full width and every × shows; the dots wear
   assert.equal(narrow.width, narrow.mainWidth);
   assert.equal(narrow.remove, '1');
 });
+
+test('one undo takes back a tick, a delete or an add in the task area, on the day viewed when it was made', async (t) => {
+  const store = { '2025-01-20': { tasks: [task(1, 'Dentist')] } };
+  const actions = {
+    tick: (app) => app.page.locator('.month-task', { hasText: 'Dentist' }).locator('input').check(),
+    delete: async (app) => {
+      await app.page.locator('.month-task', { hasText: 'Dentist' }).locator('.task-delete').click();
+      await app.page.click('#confirm-delete');
+    },
+    'add a weekly task': async (app) => {
+      await app.page.selectOption('.month-add select', 'weekly');
+      await app.page.fill('.month-add input', 'Bins');
+      await app.page.click('.month-add button');
+    },
+  };
+  for (const [name, act] of Object.entries(actions)) {
+    const app = await openMonth(t, { viewed: '2025-01-20', store });
+    const area = await taskArea(app);
+    const storeBefore = await app.evaluate(() => JSON.parse(JSON.stringify(store)));
+    await act(app);
+    // Choosing another day in between: the undo goes back to the day of the change.
+    await app.page.click('.month-cell[data-date-key="2025-01-02"]');
+    await app.page.click('#undo-btn');
+    assert.equal(await app.viewedDateKey(), '2025-01-20', name);
+    assert.equal(await app.page.isVisible('#view-month'), true, name);
+    assert.deepEqual(await taskArea(app), area, name);
+    assert.deepEqual(await app.readStore(), storeBefore, name);
+    assert.equal(await dot(app, '2025-01-27'), 'month-dot cell-incomplete', name);
+    assert.deepEqual(await app.evaluate(() => store['2025-01-27'].tasks), [], `${name}: no occurrence left behind`);
+  }
+});
+
+test('a right click on a task opens the viewed day in the day view with the task selected and its menu', async (t) => {
+  const app = await openMonth(t, {
+    viewed: '2025-01-15',
+    store: {
+      recurring: [{ id: 'r_1', text: 'Stretch', type: 'daily', created: '2025-01-15' }],
+      '2025-01-15': { tasks: [task(1, 'Dentist'), task(2, 'Stretch', false, 'r_1')] },
+    },
+  });
+  await app.page.locator('.month-task', { hasText: 'Stretch' }).click({ button: 'right' });
+  await app.page.waitForSelector('#context-menu:not([hidden])');
+  assert.equal(await app.page.isVisible('#view-day'), true);
+  assert.equal(await app.viewedDateKey(), '2025-01-15');
+  assert.equal(await app.evaluate(() => selectedTaskId), 2);
+  assert.equal(await app.page.isVisible('#menu-delete-recurring'), true, 'an occurrence offers "Delete all future"');
+});

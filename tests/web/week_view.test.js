@@ -304,3 +304,63 @@ test('at 640 px the board scrolls sideways with columns of at least 160 px and e
     assert.equal(narrow.removeOpacity, '1', `${width} px`);
   }
 });
+
+test('one undo takes back a tick, a delete or an add made on the board, and draws the board again on the viewed day', async (t) => {
+  const store = {
+    '2025-01-06': { tasks: [task(1, 'Run')] },
+    '2025-01-10': { tasks: [task(2, 'Shop')] },
+  };
+  const actions = {
+    tick: async (app) => card(app, 'Shop').locator('input').check(),
+    delete: async (app) => {
+      await card(app, 'Shop').locator('.task-delete').click();
+      await app.page.click('#confirm-delete');
+    },
+    'add a daily task': async (app) => {
+      await app.page.selectOption('select[data-date-key="2025-01-09"]', 'daily');
+      await app.page.fill('.kanban-add input[data-date-key="2025-01-09"]', 'Stretch');
+      await app.page.press('.kanban-add input[data-date-key="2025-01-09"]', 'Enter');
+    },
+  };
+  for (const [name, act] of Object.entries(actions)) {
+    const app = await openWeek(t, { store });
+    const before = await board(app);
+    // Drawing made entries that only the next save writes; the step holds them all the same.
+    const storeBefore = await app.evaluate(() => JSON.parse(JSON.stringify(store)));
+    await act(app);
+    assert.notDeepEqual(await board(app), before, name);
+    await app.evaluate(() => { document.querySelector('.week-kanban').dataset.old = 'yes'; });
+    await app.page.click('#undo-btn');
+    assert.deepEqual(await board(app), before, name);
+    assert.equal(await app.page.$$eval('[data-old]', (els) => els.length), 0, `${name}: drawn anew`);
+    assert.equal(await app.page.isVisible('#view-week'), true, name);
+    assert.equal(await app.viewedDateKey(), TODAY, name);
+    assert.deepEqual(await app.readStore(), storeBefore, name);
+    await app.page.click('#redo-btn');
+    assert.notDeepEqual(await board(app), before, `${name}: redone`);
+  }
+});
+
+test('a right click on a card opens its day in the day view with the task selected and its menu at the row', async (t) => {
+  const app = await openWeek(t, {
+    store: { '2025-01-11': { tasks: [task(1, 'Shop'), task(2, 'Clean')] }, [TODAY]: { tasks: [task(3, 'Today')] } },
+  });
+  await card(app, 'Clean').click({ button: 'right' });
+  await app.page.waitForSelector('#context-menu:not([hidden])');
+  assert.equal(await app.viewedDateKey(), '2025-01-11');
+  assert.equal(await app.page.isVisible('#view-day'), true);
+  assert.deepEqual(await app.rowTexts(), ['Shop', 'Clean']);
+  const placed = await app.evaluate(() => {
+    const row = document.querySelector('#task-list > li[data-task-id="2"]');
+    const box = row.getBoundingClientRect();
+    const menu = document.getElementById('context-menu');
+    return {
+      selected: [selectedTaskId, row.classList.contains('selected')],
+      offset: [parseFloat(menu.style.left) - box.left, parseFloat(menu.style.top) - box.top],
+    };
+  });
+  assert.deepEqual(placed.selected, [2, true]);
+  // The row was still playing its entrance (6 px up, 98 %) when the menu took its corner.
+  assert.ok(placed.offset.every((d) => Math.abs(d) <= 8), `menu off the row's corner by ${placed.offset}`);
+  assert.equal(await app.page.isHidden('#menu-delete-recurring'), true);
+});

@@ -228,3 +228,24 @@ test('a resized window keeps the grid\'s columns until the grid is drawn again',
   await app.page.click('#prevDay');
   assert.equal((await yearGrid(app)).columns, 14);
 });
+
+test('undo in the year view returns to the year of the change and takes back what drawing had seeded after it', async (t) => {
+  const app = await qiv.open(t);
+  await app.evaluate(() => navigateToDay('2023-06-10'));
+  await app.addTask('Stretch', 'daily');
+  await app.page.click('#nextDay');
+  await app.evaluate(() => navigateToDay('2025-02-01'));
+  await app.page.click('.view-tab[data-view="year"]');
+  assert.equal(await app.evaluate(() => store['2025-12-31'].tasks.length), 1, 'the rule is seeded into the year drawn');
+  await app.page.click('#undo-btn');
+  assert.equal(await app.page.isVisible('#view-year'), true);
+  assert.equal(await app.viewedDateKey(), '2023-06-10');
+  assert.equal((await app.dateLine()).text, '2023');
+  const { days, classes } = await yearGrid(app);
+  assert.deepEqual(days, daysOf(2023));
+  assert.equal(classes['2023-06-11'], 'cell-incomplete', 'the day after holds no occurrence any more');
+  const stored = await app.readStore();
+  assert.deepEqual(stored.recurring, undefined);
+  assert.equal(stored['2025-12-31'], undefined, 'entries drawn after the step went with it');
+  assert.deepEqual(stored['2023-06-10'].tasks, []);
+});
