@@ -802,37 +802,39 @@ function viewTaskHtml(task, checkboxId) {
     + `<button type="button" class="task-delete" aria-label="Remove ${text}">\u00D7</button>`;
 }
 
-function readTaskId(element) {
-  return parseInt(element.dataset.taskId, 10);
+// The task element of a week card or a month task that an event reached, with its day: a card
+// carries its own, a month task belongs to the day its task area was drawn for.
+function viewTaskOf(event) {
+  const item = event.target.closest('.kanban-task, .month-task');
+  if (!item) return null;
+  const dateKey = item.dataset.dateKey || item.closest('.month-task-area').dataset.dateKey;
+  return { item, dateKey, id: parseInt(item.dataset.taskId, 10) };
 }
 
-// A week card or a month task: its tick, its × and its right click, all on its day's own list.
+// Ticking in a view: the task is looked up afresh in its day's list, so that an element whose
+// task is gone changes nothing.
+function toggleViewTask({ item, dateKey, id }, checkbox) {
+  const tasks = getDateTasks(dateKey) || [];
+  const task = tasks.find((t) => t.id === id);
+  if (!task) return;
+  pushUndo();
+  task.completed = checkbox.checked;
+  item.classList.toggle('completed', checkbox.checked);
+  setDateTasks(dateKey, tasks);
+}
+
 // `onRemoved` gets the list element that the deleted task's element stood in.
-function wireViewTask(item, dateKey, onRemoved) {
-  const id = readTaskId(item);
-  const checkbox = item.querySelector('input[type="checkbox"]');
-  checkbox.addEventListener('change', () => {
-    // Looked up afresh, so that an element whose task is gone changes nothing.
-    const tasks = getDateTasks(dateKey) || [];
-    const task = tasks.find((t) => t.id === id);
-    if (!task) return;
+function confirmDeleteViewTask(event, { item, dateKey, id }, onRemoved) {
+  // An open context menu closes on clicks that reach the page; this one must not.
+  event.stopPropagation();
+  showConfirmDialog(() => {
     pushUndo();
-    task.completed = checkbox.checked;
-    item.classList.toggle('completed', checkbox.checked);
-    setDateTasks(dateKey, tasks);
-  });
-  item.querySelector('.task-delete').addEventListener('click', (event) => {
-    event.stopPropagation();
-    showConfirmDialog(() => {
-      pushUndo();
-      suppressRecurringOnDate(dateKey, id);
-      setDateTasks(dateKey, (getDateTasks(dateKey) || []).filter((t) => t.id !== id));
-      const list = item.parentElement;
-      item.remove();
-      onRemoved(list);
-    }, 'Delete this task?');
-  });
-  item.addEventListener('contextmenu', (event) => openTaskMenuInDayView(event, dateKey, id));
+    suppressRecurringOnDate(dateKey, id);
+    setDateTasks(dateKey, (getDateTasks(dateKey) || []).filter((t) => t.id !== id));
+    const list = item.parentElement;
+    item.remove();
+    onRemoved(list);
+  }, 'Delete this task?');
 }
 
 function addViewTask(dateKey, text, recurrenceType) {
@@ -843,22 +845,24 @@ function addViewTask(dateKey, text, recurrenceType) {
 }
 
 // The task menu lives in the day view: open that day, then the menu on the task's row once drawn.
-function openTaskMenuInDayView(event, dateKey, id) {
+function openTaskMenuInDayView(event) {
+  const found = viewTaskOf(event);
+  if (!found) return;
   event.preventDefault();
   event.stopPropagation();
-  navigateToDay(dateKey);
+  navigateToDay(found.dateKey);
   setTimeout(() => {
-    const row = findTaskRow(id);
+    const row = findTaskRow(found.id);
     if (!row) return;
     const box = row.getBoundingClientRect();
-    showContextMenu({ clientX: box.left, clientY: box.top, preventDefault() {} }, id);
+    showContextMenu({ clientX: box.left, clientY: box.top, preventDefault() {} }, found.id);
   }, 0);
 }
 
-function onEnterKey(input, action) {
-  input.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') action();
-  });
+// The tick of a week card or a month task.
+function onViewTaskChange(event) {
+  const found = event.target.matches('input[type="checkbox"]') ? viewTaskOf(event) : null;
+  if (found) toggleViewTask(found, event.target);
 }
 
 function weekColumnHtml(date, index, todayKey) {
@@ -885,26 +889,30 @@ function renderWeekView() {
   const todayKey = formatDateKey(new Date());
   const columns = getWeekDates(currentDate).map((date, i) => weekColumnHtml(date, i, todayKey));
   weekContent.innerHTML = `<div class="week-kanban">${columns.join('')}</div>`;
+}
 
-  for (const header of weekContent.querySelectorAll('.kanban-header')) {
-    header.addEventListener('click', () => navigateToDay(header.dataset.dateKey));
-  }
-  for (const card of weekContent.querySelectorAll('.kanban-task')) {
-    wireViewTask(card, card.dataset.dateKey, (area) => {
+function onWeekClick(event) {
+  if (event.target.closest('.task-delete')) {
+    const found = viewTaskOf(event);
+    if (!found) return;
+    confirmDeleteViewTask(event, found, (area) => {
       if (!area.querySelector('.kanban-task')) area.innerHTML = '<div class="kanban-empty">No tasks</div>';
     });
+    return;
   }
-  const selects = [...weekContent.querySelectorAll('select.recurrence-select-sm')];
-  for (const input of weekContent.querySelectorAll('.kanban-add input')) {
-    const dateKey = input.dataset.dateKey;
-    onEnterKey(input, () => {
-      const text = input.value.trim();
-      if (!text) return;
-      const select = selects.find((s) => s.dataset.dateKey === dateKey);
-      addViewTask(dateKey, text, select ? select.value : 'none');
-      renderWeekView();
-    });
-  }
+  const header = event.target.closest('.kanban-header');
+  if (header) navigateToDay(header.dataset.dateKey);
+}
+
+function onWeekKeydown(event) {
+  if (event.key !== 'Enter' || !event.target.matches('.kanban-add input')) return;
+  const input = event.target;
+  const text = input.value.trim();
+  if (!text) return;
+  const dateKey = input.dataset.dateKey;
+  const select = [...weekContent.querySelectorAll('select.recurrence-select-sm')].find((s) => s.dataset.dateKey === dateKey);
+  addViewTask(dateKey, text, select ? select.value : 'none');
+  renderWeekView();
 }
 
 function monthTaskAreaHtml(dateKey) {
@@ -914,7 +922,7 @@ function monthTaskAreaHtml(dateKey) {
     ? '<div class="month-empty">No tasks for this day.</div>'
     : `<div class="month-tasks">${tasks.map((task) => `<div class="month-task${task.completed === true ? ' completed' : ''}" data-task-id="${escHtml(task.id)}">`
       + `${viewTaskHtml(task, `mt-${dateKey}-${task.id}`)}</div>`).join('')}</div>`;
-  return '<div class="month-task-area">'
+  return `<div class="month-task-area" data-date-key="${escHtml(dateKey)}">`
     + `<h3 class="month-task-heading">${monthHeadingFormat.format(parseDateKey(dateKey))}</h3>${rows}`
     + `<div class="month-add"><input type="text" placeholder="Add a task\u2026"><select class="recurrence-select-sm" aria-label="Recurrence">${RECURRENCE_OPTIONS_HTML}</select><button type="button">Add</button></div>`
     + '<button type="button" class="month-open-day">Open full day view \u2192</button>'
@@ -938,38 +946,65 @@ function renderMonthView() {
       + `<span class="month-dot ${completionClass(getDayCompletion(key))}"></span></div>`);
   }
   cells.push('<div class="month-cell outside"></div>'.repeat(trailing));
-  const viewedKey = formatDateKey(currentDate);
-  monthContent.innerHTML = `<div class="month-grid">${cells.join('')}</div>${monthTaskAreaHtml(viewedKey)}`;
+  monthContent.innerHTML = `<div class="month-grid">${cells.join('')}</div>${monthTaskAreaHtml(formatDateKey(currentDate))}`;
+}
 
-  for (const cell of monthContent.querySelectorAll('.month-cell[data-date-key]')) {
-    const dateKey = cell.dataset.dateKey;
-    cell.addEventListener('click', (event) => {
-      currentDate = parseDateKey(dateKey);
-      syncDateKey();
-      renderMonthView();
-      // The first click of a double click has replaced this cell already, so a dblclick would
-      // reach a detached element on some engines; the second click's count says it instead.
-      if (event.detail === 2) navigateToDay(dateKey);
-    });
-  }
-  for (const row of monthContent.querySelectorAll('.month-task')) {
-    wireViewTask(row, viewedKey, (list) => {
+function addMonthTask() {
+  const input = monthContent.querySelector('.month-add input');
+  const text = input.value.trim();
+  if (!text) return;
+  const dateKey = monthContent.querySelector('.month-task-area').dataset.dateKey;
+  addViewTask(dateKey, text, monthContent.querySelector('.month-add select').value);
+  renderMonthView();
+}
+
+function onMonthClick(event) {
+  const target = event.target;
+  if (target.closest('.task-delete')) {
+    const found = viewTaskOf(event);
+    if (!found) return;
+    confirmDeleteViewTask(event, found, (list) => {
       if (list.querySelector('.month-task')) return;
       list.insertAdjacentHTML('beforebegin', '<div class="month-empty">No tasks for this day.</div>');
       list.remove();
     });
-  }
-  const input = monthContent.querySelector('.month-add input');
-  const select = monthContent.querySelector('.month-add select');
-  const add = () => {
-    const text = input.value.trim();
-    if (!text) return;
-    addViewTask(viewedKey, text, select.value);
+  } else if (target.closest('.month-add button')) {
+    addMonthTask();
+  } else if (target.closest('.month-open-day')) {
+    navigateToDay(monthContent.querySelector('.month-task-area').dataset.dateKey);
+  } else {
+    const cell = target.closest('.month-cell[data-date-key]');
+    if (!cell) return;
+    const dateKey = cell.dataset.dateKey;
+    currentDate = parseDateKey(dateKey);
+    syncDateKey();
     renderMonthView();
-  };
-  onEnterKey(input, add);
-  monthContent.querySelector('.month-add button').addEventListener('click', add);
-  monthContent.querySelector('.month-open-day').addEventListener('click', () => navigateToDay(viewedKey));
+    // The first click of a double click has replaced the cell already, so that a dblclick would
+    // reach a detached element on some engines; the second click's count says it instead.
+    if (event.detail === 2) navigateToDay(dateKey);
+  }
+}
+
+function onMonthKeydown(event) {
+  if (event.key === 'Enter' && event.target.matches('.month-add input')) addMonthTask();
+}
+
+function onYearClick(event) {
+  const cell = event.target.closest('.year-cell[data-date-key]');
+  if (cell) navigateToDay(cell.dataset.dateKey);
+}
+
+// The views are drawn anew whole; their containers stay, so their handlers are wired once.
+function setupViews() {
+  weekContent.addEventListener('click', onWeekClick);
+  weekContent.addEventListener('keydown', onWeekKeydown);
+  monthContent.addEventListener('click', onMonthClick);
+  monthContent.addEventListener('keydown', onMonthKeydown);
+  for (const content of [weekContent, monthContent]) {
+    content.addEventListener('change', onViewTaskChange);
+    content.addEventListener('contextmenu', openTaskMenuInDayView);
+  }
+  yearContent.addEventListener('click', onYearClick);
 }
 
 function yearCellClass(dateKey, todayKey) {
@@ -1006,7 +1041,6 @@ function renderYearView() {
     cell.className = `year-cell ${yearCellClass(dateKey, todayKey)}`;
     cell.dataset.dateKey = dateKey;
     cell.title = yearTooltipFormat.format(date);
-    cell.addEventListener('click', () => navigateToDay(dateKey));
     yearContent.append(cell);
   }
   const fillers = Math.ceil(days / columns) * columns - days;
@@ -1237,6 +1271,7 @@ for (const tab of document.querySelectorAll('.view-tab')) {
 }
 setupContextMenu();
 setupConfirmDialog();
+setupViews();
 window.addEventListener('pagehide', flushStore);
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') flushStore();
