@@ -169,7 +169,8 @@ test('the style sheet names colours, families and curves only through the palett
         problems.push(`${selector}: ${prop} has a colour of its own`);
       }
       if (prop === 'font-family' && value !== '') problems.push(`${selector}: font-family not through --font-heading or --font-body`);
-      if (/cubic-bezier|steps\(|\b(ease|ease-in|ease-out|ease-in-out|linear)\b/.test(value)) {
+      // A linear-gradient() is an image, not a curve.
+      if (/cubic-bezier|steps\(|\b(ease|ease-in|ease-out|ease-in-out|linear)\b(?!-gradient)/.test(value)) {
         problems.push(`${selector}: ${prop} has a curve of its own`);
       }
       if (/^(transition|animation)(-timing-function)?$/.test(prop) && value !== 'none' && !declaration.includes('var(--ease')) {
