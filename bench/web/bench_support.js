@@ -1,24 +1,16 @@
 'use strict';
-// What the page benchmarks share: the large store, Chromium with the test host's name rules, a
-// page of the host's origin with a store put into its storage, and the median.
-
-const { chromium } = require('playwright-core');
+// What the page benchmarks share: the large store and the median.
 
 const YEARS = 10;
-
-const CHROMIUM_ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
 
 function dateKey(date) {
   return date.toISOString().slice(0, 10);
 }
 
-// Ten years of days up to today (UTC, the zone the pages run in), five tasks a day, three of them
-// occurrences of three daily rules, every day done, so each save's streak walk goes all the way back.
-function largeStore() {
-  const today = new Date();
+// Ten years of days up to and including `today` (UTC, the zone the pages run in), five tasks a
+// day, three of them occurrences of three daily rules, every day done, so each save's streak walk
+// goes all the way back.
+function largeStore(today) {
   const first = new Date(Date.UTC(today.getUTCFullYear() - YEARS, today.getUTCMonth(), today.getUTCDate()));
   const rules = ['Water the plants', 'Stretch', 'Read 20 pages'].map((text, i) => ({
     id: `r_${1600000000000 + i}`, text, type: 'daily', created: dateKey(first),
@@ -45,27 +37,4 @@ function median(values) {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-function launchChromium(server) {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [...CHROMIUM_ARGS, `--host-resolver-rules=${server.hostResolverRules}`],
-  });
-}
-
-// A fresh context whose storage holds `storeText` (none when null), on a blank page of the origin;
-// the caller goes to the page itself. Font requests get an empty answer, alerts are accepted.
-async function seededPage(browser, server, storeText, options = {}) {
-  const context = await browser.newContext({ timezoneId: 'UTC', locale: 'en-US', ...options });
-  await context.route(/^https:\/\/fonts\.(googleapis|gstatic)\.com\//, (route) => route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
-  const page = await context.newPage();
-  page.on('dialog', (dialog) => dialog.accept());
-  if (storeText) {
-    const seed = `${server.origin}/__seed__`;
-    await context.route(seed, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!DOCTYPE html>' }));
-    await page.goto(seed);
-    await page.evaluate((text) => localStorage.setItem('qiv-store', text), storeText);
-  }
-  return { context, page };
-}
-
-module.exports = { largeStore, median, launchChromium, seededPage, YEARS };
+module.exports = { largeStore, median, YEARS };

@@ -1,5 +1,5 @@
 'use strict';
-// The week, month and year views with a large store, in one Chromium run:
+// The week, month and year views with a large store, on Chromium and on WebKitGTK in one run:
 //   first     the first drawing of the view in a year never drawn before (its days seeded with
 //             three daily rules: 7, 28-31 or 365-366 days)
 //   redraw    the same view drawn again (nothing left to seed)
@@ -11,23 +11,18 @@
 // drawing within 100 ms and its redrawing within 16 ms.
 //
 // Run by hand after building the test host (target qiv_test_host), from the repository root:
-//   QIV_TEST_HOST=build/tests/web/host/qiv_test_host node bench/web/views_bench.js [rounds]
+//   QIV_TEST_HOST=build/tests/web/host/qiv_test_host node bench/web/views_bench.js [rounds] [engines]
+// (engines: a comma-separated list, default chromium,webkit), or `cmake --build <build> --target bench_web_views`.
 
 const path = require('node:path');
-const { startServer } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'server.js'));
-const { largeStore, median, launchChromium, seededPage } = require('./bench_support');
+const { openBrowser, zonedTime, STORE_KEY } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'page.js'));
+const { largeStore, median } = require('./bench_support');
 
 const ROUNDS = Number(process.argv[2]) || 7;
+const ENGINES = (process.argv[3] || 'chromium,webkit').split(',');
 const REPEATS = 20;
-
-// The page with the large store, started and settled; `evaluate` is all the measuring needs.
-async function openPage(browser, server, storeText) {
-  const { context, page } = await seededPage(browser, server, storeText, { viewport: { width: 1000, height: 800 } });
-  await page.goto(`${server.origin}/`);
-  await page.waitForSelector('#task-list > li');
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => { flushStore(); resolve(); }, 0))));
-  return { evaluate: (fn, arg) => page.evaluate(fn, arg), close: () => context.close() };
-}
+const NOW = '2025-01-08T10:00';
+const VIEWS = ['week', 'month', 'year'];
 
 // Runs in the page: the first drawing of `view` in a year that no view has drawn, its write, then
 // redrawings and steps.
@@ -64,44 +59,51 @@ async function measureView({ view, repeats }) {
   return { first, seededDays, write, storedBytes, redraw, step };
 }
 
-function row(name, values, target) {
-  console.log(`${name.padEnd(30)}${values.map((v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : v).padStart(14)).join('')}   ${target}`);
+function row(name, cells, target) {
+  const cell = (v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : String(v)).padStart(12);
+  console.log(`${name.padEnd(30)}${cells.map(cell).join('')}   ${target}`);
+}
+
+async function benchEngine(engine, large) {
+  const browser = await openBrowser({ engine });
+  try {
+    const results = {};
+    for (const view of VIEWS) {
+      results[view] = [];
+      for (let i = 0; i < ROUNDS; i += 1) {
+        const app = await browser.open({ now: NOW, storage: { [STORE_KEY]: large.text }, viewport: { width: 1000, height: 800 } });
+        await app.settle();
+        results[view].push(await app.evaluate(measureView, { view, repeats: REPEATS }));
+        app.assertNothingUnexpected();
+        app.close();
+      }
+    }
+    return results;
+  } finally {
+    await browser.close();
+  }
 }
 
 async function main() {
-  const large = largeStore();
-  const server = await startServer();
-  const browser = await launchChromium(server);
-  try {
-    const results = {};
-    for (const view of ['week', 'month', 'year']) {
-      results[view] = [];
-      for (let i = 0; i < ROUNDS; i += 1) {
-        const page = await openPage(browser, server, large.text);
-        results[view].push(await page.evaluate(measureView, { view, repeats: REPEATS }));
-        await page.close();
-      }
-    }
-    console.log(`QIV views benchmark (Chromium): ${ROUNDS} fresh pages a view, ${REPEATS} redrawings and steps each; medians`);
-    console.log(`large store: ${large.days} days, ${large.tasks} tasks, 3 daily rules, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
-    console.log('');
-    row('', ['week', 'month', 'year'], 'target');
-    const views = ['week', 'month', 'year'];
-    const of = (pick) => views.map((v) => median(results[v].map(pick)));
-    const ofRepeats = (pick) => views.map((v) => median(results[v].flatMap(pick)));
-    row('days seeded by the first', of((r) => r.seededDays).map(String), '');
-    row('first drawing: handler', of((r) => r.first.handler), 'week, month <= 16 ms; year <= 100 ms');
-    row('first drawing: to its frame', of((r) => r.first.frame), '');
-    row('its write of the store', of((r) => r.write), '(after its frame)');
-    row('store written', of((r) => r.storedBytes).map((b) => `${(b / 1024).toFixed(0)} KiB`), '');
-    row('redrawing: handler', ofRepeats((r) => r.redraw.map((x) => x.handler)), '<= 16 ms');
-    row('redrawing: to its frame', ofRepeats((r) => r.redraw.map((x) => x.frame)), '');
-    row('period step: handler', ofRepeats((r) => r.step.map((x) => x.handler)), 'week, month <= 16 ms');
-    row('period step: to its frame', ofRepeats((r) => r.step.map((x) => x.frame)), '');
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  const large = largeStore(zonedTime(NOW, 'UTC'));
+  const results = {};
+  for (const engine of ENGINES) results[engine] = await benchEngine(engine, large);
+
+  console.log(`QIV views benchmark: ${ROUNDS} fresh pages a view, ${REPEATS} redrawings and steps each; medians`);
+  console.log(`large store: ${large.days} days, ${large.tasks} tasks, 3 daily rules, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
+  console.log('');
+  row('', ENGINES.flatMap((e) => VIEWS.map((v) => `${e.slice(0, 6)} ${v}`)), 'target');
+  const each = (pick) => ENGINES.flatMap((e) => VIEWS.map((v) => median(results[e][v].map(pick))));
+  const eachRepeat = (pick) => ENGINES.flatMap((e) => VIEWS.map((v) => median(results[e][v].flatMap(pick))));
+  row('days seeded by the first', each((r) => r.seededDays).map(String), '');
+  row('first drawing: handler', each((r) => r.first.handler), 'week, month <= 16 ms; year <= 100 ms');
+  row('first drawing: to its frame', each((r) => r.first.frame), '');
+  row('its write of the store', each((r) => r.write), '(after its frame)');
+  row('store written', each((r) => r.storedBytes).map((b) => `${(b / 1024).toFixed(0)} KiB`), '');
+  row('redrawing: handler', eachRepeat((r) => r.redraw.map((x) => x.handler)), '<= 16 ms');
+  row('redrawing: to its frame', eachRepeat((r) => r.redraw.map((x) => x.frame)), '');
+  row('period step: handler', eachRepeat((r) => r.step.map((x) => x.handler)), 'week, month <= 16 ms');
+  row('period step: to its frame', eachRepeat((r) => r.step.map((x) => x.frame)), '');
 }
 
 main().catch((err) => {
