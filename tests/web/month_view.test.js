@@ -161,7 +161,7 @@ test('a click chooses a day and draws the month anew; a double click opens it; f
   assert.deepEqual((await taskArea(app)).rows, ['Dentist']);
   assert.deepEqual(await app.dateLine(), line, 'the date line keeps what it showed');
 
-  const filler = await app.page.locator('.month-cell.outside').first().boundingBox();
+  const filler = await app.page.locator('.month-grid > .month-cell.outside:nth-child(8)').boundingBox();
   await app.page.mouse.click(filler.x + filler.width / 2, filler.y + filler.height / 2);
   assert.equal(await app.viewedDateKey(), '2025-01-15');
   assert.equal(await app.page.isVisible('#view-month'), true);

@@ -175,8 +175,7 @@ test('the style sheet names colours, families and curves only through the palett
         problems.push(`${selector}: ${prop} has a colour of its own`);
       }
       if (prop === 'font-family' && value !== '') problems.push(`${selector}: font-family not through --font-heading or --font-body`);
-      // A linear-gradient() is an image, not a curve.
-      if (/cubic-bezier|steps\(|\b(ease|ease-in|ease-out|ease-in-out|linear)\b(?!-gradient)/.test(value)) {
+      if (/cubic-bezier|steps\(|\b(ease|ease-in|ease-out|ease-in-out|linear)\b/.test(value)) {
         problems.push(`${selector}: ${prop} has a curve of its own`);
       }
       if (/^(transition|animation)(-timing-function)?$/.test(prop) && value !== 'none' && !declaration.includes('var(--ease')) {

@@ -1,21 +1,14 @@
 'use strict';
 // A gallery of the week board, the month calendar and the year grid in both themes at 900, 640
-// and 400 px, written as PNG files for a person to look at: into $QIV_ARTIFACTS/gallery, else the
-// build folder's artifacts/gallery.
-const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
+// and 400 px, written as PNG files for a person to look at (support/gallery.js says where):
+// week-light-900-chromium.png beside week-light-900-webkit.png.
 const { test } = require('node:test');
 const { useQiv, STORE_KEY, THEME_KEY } = require('./support/page');
+const { galleryFile, assertPngFiles } = require('./support/gallery');
 
 const qiv = useQiv();
 
-const GALLERY = process.env.QIV_ARTIFACTS
-  ? path.join(process.env.QIV_ARTIFACTS, 'gallery')
-  : path.join(process.env.QIV_BUILD_DIR || path.join(__dirname, '..', '..', 'build'), 'artifacts', 'gallery');
-
 const WIDTHS = [900, 640, 400];
-const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 const TODAY = '2025-06-18';
 
 // Half a year behind today with every kind of day (done, partly done, missed, empty), and a week
@@ -46,7 +39,6 @@ function galleryStore() {
 
 for (const theme of ['light', 'dark']) {
   test(`gallery: the ${theme} week, month and year views at ${WIDTHS.join(', ')} px`, async (t) => {
-    fs.mkdirSync(GALLERY, { recursive: true });
     const app = await qiv.open(t, {
       now: `${TODAY}T10:00`,
       storage: { [THEME_KEY]: theme, [STORE_KEY]: galleryStore() },
@@ -61,13 +53,11 @@ for (const theme of ['light', 'dark']) {
         await app.evaluate(() => {
           for (const animation of document.getAnimations()) animation.finish();
         });
-        const file = path.join(GALLERY, `${view}-${theme}-${width}.png`);
+        const file = galleryFile(`${view}-${theme}-${width}`, qiv.engine);
         await app.page.screenshot({ path: file });
         written.push(file);
       }
     }
-    for (const file of written) {
-      assert.deepEqual(fs.readFileSync(file).subarray(0, 8), PNG_SIGNATURE, file);
-    }
+    assertPngFiles(written);
   });
 }

@@ -188,7 +188,7 @@ test('deleting a card asks first; confirmed, it leaves its day, marks an occurre
 
   await card(app, 'Shop').locator('.task-delete').click();
   await app.page.click('#confirm-delete');
-  await card(app, 'Stretch').first().locator('.task-delete').click();
+  await app.page.click('.kanban-col[data-date-key="2025-01-10"] .task-delete');
   await app.page.click('#confirm-delete');
   const cols = await board(app);
   assert.deepEqual([cols[4].cards, cols[4].empty], [[], 'No tasks']);

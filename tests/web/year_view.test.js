@@ -158,7 +158,7 @@ test('a cell names its day in its tooltip and opens it; filler cells take no cli
   const app = await openYear(t, { store: { '2025-03-14': { tasks: [task(1, 'Pi day')] } } });
   assert.equal(await app.page.getAttribute('.year-cell[data-date-key="2025-01-01"]', 'title'), 'Wed, Jan 1');
   assert.equal(await app.page.getAttribute('.year-cell[data-date-key="2025-12-31"]', 'title'), 'Wed, Dec 31');
-  const filler = await app.page.locator('.cell-outside').first().boundingBox();
+  const filler = await app.page.locator('#year-content > .cell-outside:last-child').boundingBox();
   await app.page.mouse.click(filler.x + filler.width / 2, filler.y + filler.height / 2);
   assert.equal(await app.page.isVisible('#view-year'), true);
   await app.page.click('.year-cell[data-date-key="2025-03-14"]');
