@@ -24,11 +24,14 @@ const REPEATS = 20;
 const NOW = '2025-01-08T10:00';
 const VIEWS = ['week', 'month', 'year'];
 
-// Runs in the page: the first drawing of `view` in a year that no view has drawn, its write, then
-// redrawings and steps.
-async function measureView({ view, repeats }) {
+// Runs in the page, in short calls (each within the driver's script time limit): `first` is the
+// first drawing of `name` in a year that no view has drawn and the write of what it seeded;
+// otherwise one redrawing of the view and one step, forward when `next`. Each action is timed from
+// its start to the end of its handler and to the start of the frame that shows it, after the
+// frames and writes before it have settled.
+async function measureInPage({ name, first, next }) {
   const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  const timed = async (action) => {
+  const time = async (action) => {
     await settled();
     if (saveScheduled) flushStore();
     const start = performance.now();
@@ -37,26 +40,24 @@ async function measureView({ view, repeats }) {
     const handler = performance.now() - start;
     return { handler, frame: (await framed) - start };
   };
+  if (!first) {
+    const redraw = await time(() => switchView(name));
+    const step = await time(() => changePeriod(next ? 'next' : 'prev'));
+    return { redraw, step };
+  }
   const entriesBefore = Object.keys(store).length;
   currentDate = new Date(new Date().getFullYear() + 1, 5, 15);
   syncDateKey();
-  const first = await timed(() => switchView(view));
+  const drawn = await time(() => switchView(name));
   const seededDays = Object.keys(store).length - entriesBefore;
   const writeStart = performance.now();
   flushStore();
   const write = performance.now() - writeStart;
-  const storedBytes = localStorage.getItem('qiv-store').length;
-
   // Both periods of the steps drawn once, so that the steps measure drawing, not first seeding.
   changePeriod('next');
   changePeriod('prev');
-  const redraw = [];
-  const step = [];
-  for (let i = 0; i < repeats; i += 1) {
-    redraw.push(await timed(() => switchView(view)));
-    step.push(await timed(() => changePeriod(i % 2 === 0 ? 'next' : 'prev')));
-  }
-  return { first, seededDays, write, storedBytes, redraw, step };
+  flushStore();
+  return { first: drawn, seededDays, write, storedBytes: localStorage.getItem('qiv-store').length };
 }
 
 function row(name, cells, target) {
@@ -73,7 +74,13 @@ async function benchEngine(engine, large) {
       for (let i = 0; i < ROUNDS; i += 1) {
         const app = await browser.open({ now: NOW, storage: { [STORE_KEY]: large.text }, viewport: { width: 1000, height: 800 } });
         await app.settle();
-        results[view].push(await app.evaluate(measureView, { view, repeats: REPEATS }));
+        const result = { ...(await app.evaluate(measureInPage, { name: view, first: true })), redraw: [], step: [] };
+        for (let r = 0; r < REPEATS; r += 1) {
+          const { redraw, step } = await app.evaluate(measureInPage, { name: view, first: false, next: r % 2 === 0 });
+          result.redraw.push(redraw);
+          result.step.push(step);
+        }
+        results[view].push(result);
         app.assertNothingUnexpected();
         app.close();
       }

@@ -50,11 +50,9 @@ for (const theme of ['light', 'dark']) {
         await app.page.setViewportSize({ width, height: 800 });
         // The year grid counts its columns when drawn, so each width draws the view anew.
         await app.page.click(`.view-tab[data-view="${view}"]`);
-        await app.evaluate(() => {
-          for (const animation of document.getAnimations()) animation.finish();
-        });
+        await app.page.waitForSelector(`#view-${view}:not([hidden])`);
         const file = galleryFile(`${view}-${theme}-${width}`, qiv.engine);
-        await app.page.screenshot({ path: file });
+        await app.page.screenshot({ path: file, animations: 'disabled' });
         written.push(file);
       }
     }
