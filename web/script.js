@@ -339,6 +339,15 @@ function renderCurrentView() {
     case 'day':
       renderTasks(currentTasks);
       break;
+    case 'week':
+      renderWeekView();
+      break;
+    case 'month':
+      renderMonthView();
+      break;
+    case 'year':
+      renderYearView();
+      break;
   }
 }
 
@@ -753,6 +762,294 @@ function stepHistory(from, to) {
   loadDate(currentDateKey);
   renderCurrentView();
   updateDateDisplay();
+}
+
+// ---- Views: the week board, the month calendar and the year grid ----
+
+const weekContent = document.getElementById('week-content');
+const monthContent = document.getElementById('month-content');
+const yearContent = document.getElementById('year-content');
+
+const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+const RECURRENCE_OPTIONS_HTML = [['none', 'Once'], ['daily', 'Daily'], ['weekly', 'Weekly'], ['monthly', 'Monthly'], ['yearly', 'Yearly']]
+  .map(([value, text]) => `<option value="${value}">${text}</option>`).join('');
+const MONTH_HEADERS_HTML = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
+  .map((name) => `<div class="month-header">${name}</div>`).join('');
+
+// Formatters made once: a year grid names 366 days, and each toLocaleDateString builds its own.
+const weekdayShortFormat = new Intl.DateTimeFormat('en-US', { weekday: 'short' });
+const monthShortFormat = new Intl.DateTimeFormat('en-US', { month: 'short' });
+const monthHeadingFormat = new Intl.DateTimeFormat('en-US', { weekday: 'long', month: 'long', day: 'numeric' });
+const yearTooltipFormat = new Intl.DateTimeFormat('en-US', { weekday: 'short', month: 'short', day: 'numeric' });
+
+const YEAR_CELL_PX = 14;
+const YEAR_GAP_PX = 8;
+
+function escHtml(str) {
+  return String(str ?? '').replace(/[&<>"']/g, (ch) => HTML_ESCAPES[ch]);
+}
+
+function completionClass(ratio) {
+  if (ratio === null || ratio === undefined || ratio === 0) return 'cell-incomplete';
+  return ratio === 1 ? 'cell-full' : 'cell-partial';
+}
+
+// A checkbox, its label and the × of one task, as the week board and the month view draw them.
+function viewTaskHtml(task, checkboxId) {
+  const id = escHtml(checkboxId);
+  const text = escHtml(task.text);
+  return `<input type="checkbox" id="${id}"${task.completed === true ? ' checked' : ''}>`
+    + `<label for="${id}">${text}</label>`
+    + `<button type="button" class="task-delete" aria-label="Remove ${text}">\u00D7</button>`;
+}
+
+// The task element of a week card or a month task that an event reached, with its day: a card
+// carries its own, a month task belongs to the day its task area was drawn for.
+function viewTaskOf(event) {
+  const item = event.target.closest('.kanban-task, .month-task');
+  if (!item) return null;
+  const dateKey = item.dataset.dateKey || item.closest('.month-task-area').dataset.dateKey;
+  return { item, dateKey, id: parseInt(item.dataset.taskId, 10) };
+}
+
+// Ticking in a view: the task is looked up afresh in its day's list, so that an element whose
+// task is gone changes nothing.
+function toggleViewTask({ item, dateKey, id }, checkbox) {
+  const tasks = getDateTasks(dateKey) || [];
+  const task = tasks.find((t) => t.id === id);
+  if (!task) return;
+  pushUndo();
+  task.completed = checkbox.checked;
+  item.classList.toggle('completed', checkbox.checked);
+  setDateTasks(dateKey, tasks);
+}
+
+// `onRemoved` gets the list element that the deleted task's element stood in.
+function confirmDeleteViewTask(event, { item, dateKey, id }, onRemoved) {
+  // An open context menu closes on clicks that reach the page; this one must not.
+  event.stopPropagation();
+  showConfirmDialog(() => {
+    pushUndo();
+    suppressRecurringOnDate(dateKey, id);
+    setDateTasks(dateKey, (getDateTasks(dateKey) || []).filter((t) => t.id !== id));
+    const list = item.parentElement;
+    item.remove();
+    onRemoved(list);
+  }, 'Delete this task?');
+}
+
+function addViewTask(dateKey, text, recurrenceType) {
+  pushUndo();
+  const tasks = getDateTasks(dateKey) || [];
+  tasks.push(createTaskWithRecurrence(dateKey, text, recurrenceType));
+  setDateTasks(dateKey, tasks);
+}
+
+// The task menu lives in the day view: open that day, then the menu on the task's row once drawn.
+function openTaskMenuInDayView(event) {
+  const found = viewTaskOf(event);
+  if (!found) return;
+  event.preventDefault();
+  event.stopPropagation();
+  navigateToDay(found.dateKey);
+  setTimeout(() => {
+    const row = findTaskRow(found.id);
+    if (!row) return;
+    const box = row.getBoundingClientRect();
+    showContextMenu({ clientX: box.left, clientY: box.top, preventDefault() {} }, found.id);
+  }, 0);
+}
+
+// The tick of a week card or a month task.
+function onViewTaskChange(event) {
+  const found = event.target.matches('input[type="checkbox"]') ? viewTaskOf(event) : null;
+  if (found) toggleViewTask(found, event.target);
+}
+
+function weekColumnHtml(date, index, todayKey) {
+  const key = formatDateKey(date);
+  ensureDateWithRecurring(key);
+  const tasks = getDateTasks(key) || [];
+  const k = escHtml(key);
+  const showMonth = index === 0 || date.getDate() === 1;
+  const dateText = showMonth ? `${monthShortFormat.format(date)} ${date.getDate()}` : String(date.getDate());
+  const cards = tasks.length === 0
+    ? '<div class="kanban-empty">No tasks</div>'
+    : tasks.map((task) => `<div class="kanban-task${task.completed === true ? ' completed' : ''}" data-task-id="${escHtml(task.id)}" data-date-key="${k}">`
+      + `${viewTaskHtml(task, `wk-${key}-${task.id}`)}</div>`).join('');
+  return `<div class="kanban-col${key === todayKey ? ' today' : ''}" data-date-key="${k}">`
+    + `<div class="kanban-header" data-date-key="${k}"><div class="kanban-day">${weekdayShortFormat.format(date)}</div>`
+    + `<div class="kanban-date">${dateText}</div></div>`
+    + `<div class="kanban-tasks">${cards}</div>`
+    + `<div class="kanban-add"><input type="text" placeholder="Add\u2026" data-date-key="${k}">`
+    + `<select class="recurrence-select-sm" aria-label="Recurrence" data-date-key="${k}">${RECURRENCE_OPTIONS_HTML}</select></div>`
+    + '</div>';
+}
+
+function renderWeekView() {
+  const todayKey = formatDateKey(new Date());
+  const columns = getWeekDates(currentDate).map((date, i) => weekColumnHtml(date, i, todayKey));
+  weekContent.innerHTML = `<div class="week-kanban">${columns.join('')}</div>`;
+}
+
+function onWeekClick(event) {
+  if (event.target.closest('.task-delete')) {
+    const found = viewTaskOf(event);
+    if (!found) return;
+    confirmDeleteViewTask(event, found, (area) => {
+      if (!area.querySelector('.kanban-task')) area.innerHTML = '<div class="kanban-empty">No tasks</div>';
+    });
+    return;
+  }
+  const header = event.target.closest('.kanban-header');
+  if (header) navigateToDay(header.dataset.dateKey);
+}
+
+function onWeekKeydown(event) {
+  if (event.key !== 'Enter' || !event.target.matches('.kanban-add input')) return;
+  const input = event.target;
+  const text = input.value.trim();
+  if (!text) return;
+  const dateKey = input.dataset.dateKey;
+  const select = [...weekContent.querySelectorAll('select.recurrence-select-sm')].find((s) => s.dataset.dateKey === dateKey);
+  addViewTask(dateKey, text, select ? select.value : 'none');
+  renderWeekView();
+}
+
+function monthTaskAreaHtml(dateKey) {
+  ensureDateWithRecurring(dateKey);
+  const tasks = getDateTasks(dateKey) || [];
+  const rows = tasks.length === 0
+    ? '<div class="month-empty">No tasks for this day.</div>'
+    : `<div class="month-tasks">${tasks.map((task) => `<div class="month-task${task.completed === true ? ' completed' : ''}" data-task-id="${escHtml(task.id)}">`
+      + `${viewTaskHtml(task, `mt-${dateKey}-${task.id}`)}</div>`).join('')}</div>`;
+  return `<div class="month-task-area" data-date-key="${escHtml(dateKey)}">`
+    + `<h3 class="month-task-heading">${monthHeadingFormat.format(parseDateKey(dateKey))}</h3>${rows}`
+    + `<div class="month-add"><input type="text" placeholder="Add a task\u2026"><select class="recurrence-select-sm" aria-label="Recurrence">${RECURRENCE_OPTIONS_HTML}</select><button type="button">Add</button></div>`
+    + '<button type="button" class="month-open-day">Open full day view \u2192</button>'
+    + '</div>';
+}
+
+function renderMonthView() {
+  const year = currentDate.getFullYear();
+  const month = currentDate.getMonth();
+  const todayKey = formatDateKey(new Date());
+  const days = daysInMonth(year, month);
+  const leading = (new Date(year, month, 1).getDay() + 6) % 7;
+  const trailing = (7 - ((leading + days) % 7)) % 7;
+
+  const cells = [MONTH_HEADERS_HTML, '<div class="month-cell outside"></div>'.repeat(leading)];
+  for (let day = 1; day <= days; day += 1) {
+    const key = formatDateKey(new Date(year, month, day));
+    ensureDateWithRecurring(key);
+    const classes = `month-cell${key === todayKey ? ' today' : ''}${key === currentDateKey ? ' selected' : ''}`;
+    cells.push(`<div class="${classes}" data-date-key="${escHtml(key)}"><span class="date-num">${day}</span>`
+      + `<span class="month-dot ${completionClass(getDayCompletion(key))}"></span></div>`);
+  }
+  cells.push('<div class="month-cell outside"></div>'.repeat(trailing));
+  monthContent.innerHTML = `<div class="month-grid">${cells.join('')}</div>${monthTaskAreaHtml(formatDateKey(currentDate))}`;
+}
+
+function addMonthTask() {
+  const input = monthContent.querySelector('.month-add input');
+  const text = input.value.trim();
+  if (!text) return;
+  const dateKey = monthContent.querySelector('.month-task-area').dataset.dateKey;
+  addViewTask(dateKey, text, monthContent.querySelector('.month-add select').value);
+  renderMonthView();
+}
+
+function onMonthClick(event) {
+  const target = event.target;
+  if (target.closest('.task-delete')) {
+    const found = viewTaskOf(event);
+    if (!found) return;
+    confirmDeleteViewTask(event, found, (list) => {
+      if (list.querySelector('.month-task')) return;
+      list.insertAdjacentHTML('beforebegin', '<div class="month-empty">No tasks for this day.</div>');
+      list.remove();
+    });
+  } else if (target.closest('.month-add button')) {
+    addMonthTask();
+  } else if (target.closest('.month-open-day')) {
+    navigateToDay(monthContent.querySelector('.month-task-area').dataset.dateKey);
+  } else {
+    const cell = target.closest('.month-cell[data-date-key]');
+    if (!cell) return;
+    const dateKey = cell.dataset.dateKey;
+    currentDate = parseDateKey(dateKey);
+    syncDateKey();
+    renderMonthView();
+    // The first click of a double click has replaced the cell already, so that a dblclick would
+    // reach a detached element on some engines; the second click's count says it instead.
+    if (event.detail === 2) navigateToDay(dateKey);
+  }
+}
+
+function onMonthKeydown(event) {
+  if (event.key === 'Enter' && event.target.matches('.month-add input')) addMonthTask();
+}
+
+function onYearClick(event) {
+  const cell = event.target.closest('.year-cell[data-date-key]');
+  if (cell) navigateToDay(cell.dataset.dateKey);
+}
+
+// The views are drawn anew whole; their containers stay, so their handlers are wired once.
+function setupViews() {
+  weekContent.addEventListener('click', onWeekClick);
+  weekContent.addEventListener('keydown', onWeekKeydown);
+  monthContent.addEventListener('click', onMonthClick);
+  monthContent.addEventListener('keydown', onMonthKeydown);
+  for (const content of [weekContent, monthContent]) {
+    content.addEventListener('change', onViewTaskChange);
+    content.addEventListener('contextmenu', openTaskMenuInDayView);
+  }
+  yearContent.addEventListener('click', onYearClick);
+}
+
+function yearCellClass(dateKey, todayKey) {
+  if (dateKey === todayKey) return 'cell-today';
+  const ratio = getDayCompletion(dateKey);
+  if (dateKey > todayKey) return completionClass(ratio);
+  if (ratio === null) return 'cell-incomplete';
+  return ratio === 1 ? 'cell-past-done' : 'cell-past-missed';
+}
+
+// As many 14 px columns with 8 px gaps as the container's inner width takes, from 10 to 30.
+function yearColumnCount() {
+  const style = getComputedStyle(yearContent);
+  const width = yearContent.offsetWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const fit = Math.floor((width + YEAR_GAP_PX) / (YEAR_CELL_PX + YEAR_GAP_PX));
+  return Math.min(30, Math.max(10, fit));
+}
+
+function renderYearView() {
+  const year = currentDate.getFullYear();
+  const todayKey = formatDateKey(new Date());
+  const columns = yearColumnCount();
+  yearContent.replaceChildren();
+  yearContent.style.gridTemplateColumns = `repeat(${columns}, ${YEAR_CELL_PX}px)`;
+
+  const days = daysInMonth(year, 1) === 29 ? 366 : 365;
+  for (let i = 0; i < days; i += 1) {
+    // Each day from its own local midnight: stepping a date would drift where a clock change
+    // falls on midnight.
+    const date = new Date(year, 0, i + 1);
+    const dateKey = formatDateKey(date);
+    ensureDateWithRecurring(dateKey);
+    const cell = document.createElement('div');
+    cell.className = `year-cell ${yearCellClass(dateKey, todayKey)}`;
+    cell.dataset.dateKey = dateKey;
+    cell.title = yearTooltipFormat.format(date);
+    yearContent.append(cell);
+  }
+  const fillers = Math.ceil(days / columns) * columns - days;
+  for (let i = 0; i < fillers; i += 1) {
+    const filler = document.createElement('div');
+    filler.className = 'year-cell cell-outside';
+    yearContent.append(filler);
+  }
 }
 
 // ---- Day commands: the task menu, inline editing, "Clear done" and "Mark all" ----
@@ -1234,6 +1531,7 @@ setupContextMenu();
 setupConfirmDialog();
 setupDragAndDrop();
 setupKeyboardShortcuts();
+setupViews();
 window.addEventListener('pagehide', flushStore);
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') flushStore();

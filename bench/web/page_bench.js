@@ -17,45 +17,12 @@
 
 const path = require('node:path');
 const { openBrowser, zonedTime, STORE_KEY } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'page.js'));
+const { largeStore, median, YEARS } = require('./bench_support');
 
 const ROUNDS = Number(process.argv[2]) || 15;
 const ENGINES = (process.argv[3] || 'chromium,webkit').split(',');
 const OPERATIONS = 40;
-const YEARS = 10;
 const NOW = '2025-01-08T10:00';
-
-function dateKey(date) {
-  return date.toISOString().slice(0, 10);
-}
-
-// Days up to and including the pages' today (UTC, the zone the pages run in).
-function largeStore() {
-  const today = zonedTime(NOW, 'UTC');
-  const first = new Date(Date.UTC(today.getUTCFullYear() - YEARS, today.getUTCMonth(), today.getUTCDate()));
-  const rules = ['Water the plants', 'Stretch', 'Read 20 pages'].map((text, i) => ({
-    id: `r_${1600000000000 + i}`, text, type: 'daily', created: dateKey(first),
-  }));
-  const store = {};
-  let id = 0;
-  let days = 0;
-  for (const day = new Date(first); day <= today; day.setUTCDate(day.getUTCDate() + 1)) {
-    const tasks = [
-      { id: ++id, text: `Plan the day ${days}`, completed: true },
-      { id: ++id, text: 'Walk 5 km', completed: true },
-      ...rules.map((rule) => ({ id: ++id, text: rule.text, completed: true, recurringId: rule.id })),
-    ];
-    store[dateKey(day)] = { tasks };
-    if (days === 0) store.recurring = rules;
-    days += 1;
-  }
-  return { text: JSON.stringify(store), days, tasks: id };
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 
 // The script runs at the end of the body, so the first frame after DOMContentLoaded shows its list.
 function startUpProbe() {
@@ -196,7 +163,7 @@ async function benchEngine(engine, large) {
 }
 
 async function main() {
-  const large = largeStore();
+  const large = largeStore(zonedTime(NOW, 'UTC'));
   const results = {};
   for (const engine of ENGINES) results[engine] = await benchEngine(engine, large);
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "framework/percent_decoding.hpp"
+#include "framework/serving/percent_decoding.hpp"
 
 namespace qiv::probe {
 namespace {
