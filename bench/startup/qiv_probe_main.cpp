@@ -30,6 +30,8 @@ class ProbedPlatform final : public Platform {
   explicit ProbedPlatform(std::unique_ptr<Platform> inner) : inner_(std::move(inner)) {}
   bool fill_random(std::span<std::uint8_t> buffer) override { return inner_->fill_random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return inner_->local_data_folder(); }
+  std::optional<std::filesystem::path> home_folder() override { return inner_->home_folder(); }
+  std::optional<std::filesystem::path> downloads_folder() override { return inner_->downloads_folder(); }
   std::optional<Error> make_event_loop() override { return inner_->make_event_loop(); }
   bool web_runtime_available() override { return inner_->web_runtime_available(); }
   RuntimeDescription web_runtime() const override { return inner_->web_runtime(); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "framework/bridge/bridge_script.hpp"
+#include "framework/window/download_rule.hpp"
 #include "framework/window/missing_runtime_dialog.hpp"
 #include "framework/serving/private_origin.hpp"
 #include "framework/window/profile_folder.hpp"
@@ -90,6 +91,7 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
                                return file_host_.respond(request);
                              }});
   options.initialisation_scripts = initialisation_scripts(settings.label);
+  options.downloads = download_handler(platform_);
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();
   made->web_view = std::move(web_view.value());

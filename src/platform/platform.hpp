@@ -35,6 +35,10 @@ class Platform {
   // The user's folder for local application data; none when it cannot be found.
   virtual std::optional<std::filesystem::path> local_data_folder() = 0;
 
+  // The user's home folder, and the folder the desktop names for downloads; none when unknown.
+  virtual std::optional<std::filesystem::path> home_folder() = 0;
+  virtual std::optional<std::filesystem::path> downloads_folder() = 0;
+
   // Makes the native event loop on the calling thread, which must be the main thread.
   virtual std::optional<Error> make_event_loop() = 0;
 

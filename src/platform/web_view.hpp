@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/download.hpp"
 #include "platform/resource_request.hpp"
 
 namespace qiv::platform {
@@ -30,6 +31,8 @@ struct WebViewOptions {
   bool media_autoplay_without_gesture = true;
   // Files dropped from outside the window: never handed to the page or followed.
   bool external_drop = false;
+  // None: the runtime's own download handling.
+  std::optional<DownloadHandler> downloads;
 };
 
 class WebView {

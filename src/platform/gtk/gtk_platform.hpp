@@ -10,6 +10,8 @@ class GtkPlatform final : public Platform {
  public:
   bool fill_random(std::span<std::uint8_t> buffer) override;
   std::optional<std::filesystem::path> local_data_folder() override;
+  std::optional<std::filesystem::path> home_folder() override;
+  std::optional<std::filesystem::path> downloads_folder() override;
   std::optional<Error> make_event_loop() override;
   bool web_runtime_available() override;
   RuntimeDescription web_runtime() const override;

@@ -69,6 +69,8 @@ class FakePlatform final : public platform::Platform {
     return true;
   };
   std::optional<std::filesystem::path> data_folder;
+  std::optional<std::filesystem::path> home;
+  std::optional<std::filesystem::path> downloads;
   std::optional<platform::Error> event_loop_error;
   bool runtime_installed = true;
   std::optional<platform::Error> window_error;
@@ -83,6 +85,8 @@ class FakePlatform final : public platform::Platform {
 
   bool fill_random(std::span<std::uint8_t> buffer) override { return random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return data_folder; }
+  std::optional<std::filesystem::path> home_folder() override { return home; }
+  std::optional<std::filesystem::path> downloads_folder() override { return downloads; }
   std::optional<platform::Error> make_event_loop() override {
     calls.push_back("make_event_loop");
     return event_loop_error;
