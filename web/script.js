@@ -657,7 +657,8 @@ function exportData() {
 function importData() {
   const input = document.createElement('input');
   input.type = 'file';
-  input.accept = '.json';
+  // WebKitGTK's picker filters by media type alone: with only the extension it shows every file.
+  input.accept = '.json,application/json';
   input.addEventListener('change', () => {
     const file = input.files && input.files[0];
     if (file) readBackupFile(file);

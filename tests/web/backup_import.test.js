@@ -120,7 +120,7 @@ test('a file that cannot be read is reported and changes nothing', async (t) => 
   assert.deepEqual(await pageState(app), before);
 });
 
-test('each click makes a new detached file input for .json, and choosing nothing does nothing', async (t) => {
+test('each click makes a new detached file input for JSON files, and choosing nothing does nothing', async (t) => {
   const app = await openWithData(t);
   const before = await pageState(app);
   await importBackup(app, null);
@@ -129,7 +129,7 @@ test('each click makes a new detached file input for .json, and choosing nothing
     const [first, second] = window.__qivBackup.inputs;
     return { distinct: first !== second, count: window.__qivBackup.inputs.length, accept: [first.accept, second.accept], types: [first.type, second.type], connected: [first.isConnected, second.isConnected] };
   });
-  assert.deepEqual(inputs, { distinct: true, count: 2, accept: ['.json', '.json'], types: ['file', 'file'], connected: [false, false] });
+  assert.deepEqual(inputs, { distinct: true, count: 2, accept: ['.json,application/json', '.json,application/json'], types: ['file', 'file'], connected: [false, false] });
   assert.deepEqual(await pageState(app), before);
 });
 
