@@ -15,42 +15,15 @@
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 const { startServer } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'server.js'));
+const { largeStore } = require('./large_store');
 
 const ROUNDS = Number(process.argv[2]) || 15;
 const OPERATIONS = 40;
-const YEARS = 10;
 
 const CHROMIUM_ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
-
-function dateKey(date) {
-  return date.toISOString().slice(0, 10);
-}
-
-// Days up to and including today (UTC, the zone the pages run in).
-function largeStore() {
-  const today = new Date();
-  const first = new Date(Date.UTC(today.getUTCFullYear() - YEARS, today.getUTCMonth(), today.getUTCDate()));
-  const rules = ['Water the plants', 'Stretch', 'Read 20 pages'].map((text, i) => ({
-    id: `r_${1600000000000 + i}`, text, type: 'daily', created: dateKey(first),
-  }));
-  const store = {};
-  let id = 0;
-  let days = 0;
-  for (const day = new Date(first); day <= today; day.setUTCDate(day.getUTCDate() + 1)) {
-    const tasks = [
-      { id: ++id, text: `Plan the day ${days}`, completed: true },
-      { id: ++id, text: 'Walk 5 km', completed: true },
-      ...rules.map((rule) => ({ id: ++id, text: rule.text, completed: true, recurringId: rule.id })),
-    ];
-    store[dateKey(day)] = { tasks };
-    if (days === 0) store.recurring = rules;
-    days += 1;
-  }
-  return { text: JSON.stringify(store), days, tasks: id };
-}
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);

@@ -160,9 +160,7 @@ start_app
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/8-restarted.png"
 grep -qF "\"text\":\"$imported\"" <<<"$(stored_value qiv-store)" || fail "the imported data is gone after a restart"
-differing=$(compare -metric AE -fuzz 2% "$ARTIFACTS/7-imported.png" "$ARTIFACTS/8-restarted.png" \
-  "$ARTIFACTS/diff.png" 2>&1 || true)
-((differing < 200)) || fail "the restarted window differs in $differing pixels from the imported one"
+expect_like "$ARTIFACTS/7-imported.png" "$ARTIFACTS/8-restarted.png"
 close_window "$window"
 expect_exit 0
 expect_no_stderr

@@ -25,7 +25,7 @@ function hookBackupFiles(app) {
     HTMLAnchorElement.prototype.click = function click() {
       if (!urls.has(this.href)) return realAnchorClick.call(this);
       state.events.push('click');
-      state.downloads.push({ name: this.download, inDocument: this.isConnected, target: this.target, blob: urls.get(this.href) });
+      state.downloads.push({ at: performance.now(), name: this.download, inDocument: this.isConnected, target: this.target, blob: urls.get(this.href) });
       return undefined;
     };
     const realInputClick = HTMLInputElement.prototype.click;
