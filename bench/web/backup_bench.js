@@ -58,12 +58,8 @@ async function exportOnce(app) {
 async function importOnce(app, text) {
   await app.page.click('#import-btn');
   await app.evaluate((backup) => {
-    const input = window.__qivBackup.inputs.at(-1);
-    const files = new DataTransfer();
-    files.items.add(new File([backup], 'backup.json', { type: 'application/json' }));
-    input.files = files.files;
     window.__qivMarks.chosen = performance.now();
-    input.dispatchEvent(new Event('change'));
+    window.__qivBackup.choose([backup]);
   }, text);
   await app.page.waitForSelector('#confirm-overlay', { state: 'visible' });
   await app.page.click('#confirm-delete');

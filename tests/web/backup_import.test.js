@@ -4,7 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, STORE_KEY } = require('./support/page');
-const { hookBackupFiles, importBackup, pageState } = require('./support/backup_files');
+const { hookBackupFiles, importBackup, waitForRead, pageState } = require('./support/backup_files');
 
 const qiv = useQiv();
 
@@ -296,14 +296,8 @@ test('a file that passes while another confirmation is open is dropped; that dia
   await app.page.click('#import-btn');
   await app.row('Read').locator('.task-delete').click();
   assert.equal(await app.page.textContent('#confirm-message'), 'Delete this task?');
-  await app.evaluate(() => {
-    const input = window.__qivBackup.inputs.at(-1);
-    const files = new DataTransfer();
-    files.items.add(new File(['{"2025-01-08":{"tasks":[{"id":9,"text":"Imported","completed":false}]}}'], 'b.json'));
-    input.files = files.files;
-    input.dispatchEvent(new Event('change'));
-  });
-  await app.page.waitForFunction(() => window.__qivBackup.reads > 0);
+  await app.evaluate(() => window.__qivBackup.choose(['{"2025-01-08":{"tasks":[{"id":9,"text":"Imported","completed":false}]}}']));
+  await waitForRead(app);
   assert.equal(await app.page.textContent('#confirm-message'), 'Delete this task?');
   await app.page.click('#confirm-delete');
   assert.equal(await app.page.isHidden('#confirm-overlay'), true);
@@ -320,4 +314,31 @@ test('rules made in the years 0 to 99 fall on their own weekdays, not on those o
   ] }));
   await app.page.click('#confirm-delete');
   assert.deepEqual(await app.rowTexts(), ['Year 50 Wednesday']);
+});
+
+test('a 50 MB file is taken over whole; the storage refuses it once, and the stored data stays', async (t) => {
+  const app = await openWithData(t);
+  await app.page.click('#import-btn');
+  // Made in the page: sending 50 MB into it would only slow the test.
+  const size = await app.evaluate(() => {
+    const tasks = [];
+    for (let id = 1; id <= 600000; id += 1) tasks.push(`{"id":${id},"text":"Task number ${id} with a text long enough to fill","completed":${id % 2 === 0}}`);
+    const text = `{"2025-01-01":{"tasks":[${tasks.join(',')}]}}`;
+    window.__qivBackup.choose([text], 'big.json');
+    return text.length;
+  });
+  assert.ok(size > 50e6, String(size));
+  await waitForRead(app);
+  await app.page.click('#confirm-delete');
+  await app.settle();
+  assert.deepEqual(app.takeAlerts(), [SAVE_ALERT]);
+  assert.equal(app.takeConsoleErrors().length, 1);
+  assert.equal(await app.storageText(STORE_KEY), BEFORE);
+  assert.deepEqual(await app.evaluate(() => ({
+    days: Object.keys(store),
+    tasks: store['2025-01-01'].tasks.length,
+    done: getDayCompletion('2025-01-01'),
+    counter: globalTaskIdCounter,
+  })), { days: ['2025-01-01', '2025-01-08'], tasks: 600000, done: 0.5, counter: 600000 });
+  assert.equal(await app.page.textContent('#task-list'), 'No tasks for this day.');
 });

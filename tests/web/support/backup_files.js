@@ -34,6 +34,14 @@ function hookBackupFiles(app) {
       state.inputs.push(this);
       return undefined;
     };
+    // Chooses a file made of `parts` (or none) in the newest file input, as the picker would.
+    state.choose = (parts, name = 'backup.json') => {
+      const files = new DataTransfer();
+      if (parts) files.items.add(new File(parts, name, { type: 'application/json' }));
+      const input = state.inputs.at(-1);
+      input.files = files.files;
+      input.dispatchEvent(new Event('change'));
+    };
     const realRead = FileReader.prototype.readAsText;
     FileReader.prototype.readAsText = function readAsText(...args) {
       this.addEventListener('loadend', () => { state.reads += 1; });
@@ -61,13 +69,14 @@ async function importBackup(app, content, name = 'backup.json') {
   await app.page.click('#import-btn');
   const bytes = content === null ? null : Array.isArray(content) ? content : Array.from(Buffer.from(content, 'utf8'));
   await app.evaluate(({ bytes: chosen, name: fileName }) => {
-    const input = window.__qivBackup.inputs.at(-1);
-    const files = new DataTransfer();
-    if (chosen) files.items.add(new File([new Uint8Array(chosen)], fileName, { type: 'application/json' }));
-    input.files = files.files;
-    input.dispatchEvent(new Event('change'));
+    window.__qivBackup.choose(chosen && [new Uint8Array(chosen)], fileName);
   }, { bytes, name });
-  if (bytes !== null) await app.page.waitForFunction(() => window.__qivBackup.reads > 0);
+  if (bytes !== null) await waitForRead(app);
+}
+
+// Waits until the page has read the chosen file and acted on it.
+async function waitForRead(app) {
+  await app.page.waitForFunction(() => window.__qivBackup.reads > 0);
   await app.evaluate(() => { window.__qivBackup.reads = 0; });
 }
 
@@ -89,4 +98,4 @@ async function pageState(app) {
   };
 }
 
-module.exports = { hookBackupFiles, exportBackup, importBackup, pageState };
+module.exports = { hookBackupFiles, exportBackup, importBackup, waitForRead, pageState };
