@@ -4,7 +4,8 @@
 //   export  the Export button's click to the download handed on (the link's click)
 //   import  the file chosen to the confirmation shown (reading and checks), plus the confirming
 //           click to the first frame after the view is drawn; the user's pause between is left out
-// Target: each within 500 ms.
+// Target: each within 500 ms. Beside them, the same two import steps for a 50 MB file, which
+// no part of the page may stall for more than a second.
 //
 // Run by hand after building the test host (target qiv_test_host), from the repository root:
 //   QIV_TEST_HOST=build/tests/web/host/qiv_test_host NODE_PATH=$PWD/node_modules \
@@ -55,12 +56,10 @@ async function exportOnce(app) {
   });
 }
 
-async function importOnce(app, text) {
+// `choose` runs in the page and chooses the file; the page's clock starts just before.
+async function importOnce(app, choose, arg) {
   await app.page.click('#import-btn');
-  await app.evaluate((backup) => {
-    window.__qivMarks.chosen = performance.now();
-    window.__qivBackup.choose([backup]);
-  }, text);
+  await app.evaluate(choose, arg);
   await app.page.waitForSelector('#confirm-overlay', { state: 'visible' });
   await app.page.click('#confirm-delete');
   await app.page.waitForFunction(() => window.__qivMarks.drawn > window.__qivMarks.confirmClick);
@@ -88,7 +87,10 @@ test('export and import with ten years of tasks', async (t) => {
   const replaces = [];
   const totals = [];
   for (let i = 0; i < ROUNDS; i += 1) {
-    const { read, replace } = await importOnce(app, backup);
+    const { read, replace } = await importOnce(app, (text) => {
+      window.__qivMarks.chosen = performance.now();
+      window.__qivBackup.choose([text]);
+    }, backup);
     reads.push(read);
     replaces.push(replace);
     totals.push(read + replace);
@@ -102,4 +104,25 @@ test('export and import with ten years of tasks', async (t) => {
   console.log(row('import, confirm to view drawn', replaces));
   console.log(row('import, both', totals));
   console.log(`target: each within ${TARGET_MS} ms: export ${median(exports) <= TARGET_MS ? 'met' : 'MISSED'}, import ${median(totals) <= TARGET_MS ? 'met' : 'MISSED'}`);
+});
+
+test('import of a 50 MB file', async (t) => {
+  const app = await qiv.open(t, { now: new Date().toISOString().slice(0, 16) });
+  await hookBackupFiles(app);
+  await installMarks(app);
+  const { read, replace } = await importOnce(app, () => {
+    const tasks = [];
+    for (let id = 1; id <= 600000; id += 1) tasks.push(`{"id":${id},"text":"Task number ${id} with a text long enough to fill","completed":false}`);
+    const text = `{"2025-01-01":{"tasks":[${tasks.join(',')}]}}`;
+    window.__qivMarks.chosen = performance.now();
+    window.__qivBackup.choose([text]);
+  });
+  await app.settle();
+  // Too large for the storage: the save says so, as it should.
+  app.takeAlerts();
+  app.takeConsoleErrors();
+  const row = (name, ms) => `${name.padEnd(30)} ${ms.toFixed(1).padStart(8)} ms`;
+  console.log('50 MB file, 600,000 tasks on one day:');
+  console.log(row('import, chosen to confirmation', read));
+  console.log(row('import, confirm to view drawn', replace));
 });
