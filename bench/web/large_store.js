@@ -1,5 +1,5 @@
 'use strict';
-// The benchmarks' large store: ten years of days up to today (UTC), five tasks a day, three of
+// The benchmarks' large store: ten years of days up to `today` (UTC), five tasks a day, three of
 // them occurrences of three daily rules, every day done.
 
 const YEARS = 10;
@@ -8,8 +8,7 @@ function dateKey(date) {
   return date.toISOString().slice(0, 10);
 }
 
-function largeStore() {
-  const today = new Date();
+function largeStore(today = new Date()) {
   const first = new Date(Date.UTC(today.getUTCFullYear() - YEARS, today.getUTCMonth(), today.getUTCDate()));
   const rules = ['Water the plants', 'Stretch', 'Read 20 pages'].map((text, i) => ({
     id: `r_${1600000000000 + i}`, text, type: 'daily', created: dateKey(first),
@@ -30,4 +29,4 @@ function largeStore() {
   return { text: JSON.stringify(store), days, tasks: id };
 }
 
-module.exports = { largeStore, YEARS };
+module.exports = { largeStore };
