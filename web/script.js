@@ -354,10 +354,6 @@ function switchView(view) {
   updateDateDisplay();
   clearSelection();
   renderCurrentView();
-for (const [id, handler] of [['export-btn', exportData], ['import-btn', importData]]) {
-  const button = document.getElementById(id);
-  if (button) button.addEventListener('click', handler);
-}
 }
 
 function navigateToDay(dateKey) {
@@ -392,10 +388,6 @@ function changePeriod(direction) {
   if (currentView === 'day') loadDate(currentDateKey);
   smoothDateUpdate();
   renderCurrentView();
-for (const [id, handler] of [['export-btn', exportData], ['import-btn', importData]]) {
-  const button = document.getElementById(id);
-  if (button) button.addEventListener('click', handler);
-}
 }
 
 function calculateStreak(dateKey) {
@@ -796,10 +788,6 @@ function replaceStore({ store: imported, counter }) {
   saveStore();
   if (currentView === 'day') loadDate(currentDateKey);
   renderCurrentView();
-for (const [id, handler] of [['export-btn', exportData], ['import-btn', importData]]) {
-  const button = document.getElementById(id);
-  if (button) button.addEventListener('click', handler);
-}
   updateDateDisplay();
   updateStats();
 }

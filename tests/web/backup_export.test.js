@@ -99,7 +99,10 @@ test('the file is named for the present local day, whichever day or view is show
     await hookBackupFiles(app);
     for (const selector of moves) await app.page.click(selector);
     assert.notEqual(await app.viewedDateKey(), name.slice(11, 21), name);
-    assert.equal((await exportBackup(app)).name, name, `${timeZone} ${now}`);
+    const file = await exportBackup(app);
+    assert.equal(file.name, name, `${timeZone} ${now}`);
+    // Moving between days and views leaves one download per click.
+    assert.deepEqual(file.events, ['create', 'click', 'revoke'], `${timeZone} ${now}`);
   }
 });
 

@@ -50,14 +50,16 @@ function hookBackupFiles(app) {
   });
 }
 
-// Clicks Export and gives back what the link offered: { name, type, bytes, inDocument, events }.
+// Clicks Export and gives back what the link offered: { name, type, bytes, inDocument, events },
+// or { events, downloads } when the click did not offer exactly one download.
 async function exportBackup(app) {
   await app.page.click('#export-btn');
   return app.evaluate(async () => {
     const state = window.__qivBackup;
-    const download = state.downloads.splice(0).pop();
+    const downloads = state.downloads.splice(0);
     const events = state.events.splice(0);
-    if (!download) return { events };
+    const download = downloads[0];
+    if (downloads.length !== 1) return { events, downloads: downloads.length };
     const bytes = Array.from(new Uint8Array(await download.blob.arrayBuffer()));
     return { name: download.name, type: download.blob.type, bytes, inDocument: download.inDocument, target: download.target, events };
   });
