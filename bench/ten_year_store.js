@@ -1,14 +1,15 @@
 'use strict';
-// The benchmarks' large store: ten years of days up to today (UTC), five tasks a day, three of
-// them occurrences of three daily rules, every day done, so each save's streak walk goes all the
-// way back. Built exactly as bench/web/page_bench.js builds its own.
+// The benchmarks' large store: ten years of days up to and including `today` (UTC, the zone the
+// pages run in), five tasks a day, three of them occurrences of three daily rules, every day done,
+// so each save's streak walk goes all the way back. The page and start-up benchmarks share it.
+
+const YEARS = 10;
 
 function dateKey(date) {
   return date.toISOString().slice(0, 10);
 }
 
-function tenYearStore(years = 10) {
-  const today = new Date();
+function largeStore(today = new Date(), years = YEARS) {
   const first = new Date(Date.UTC(today.getUTCFullYear() - years, today.getUTCMonth(), today.getUTCDate()));
   const rules = ['Water the plants', 'Stretch', 'Read 20 pages'].map((text, i) => ({
     id: `r_${1600000000000 + i}`, text, type: 'daily', created: dateKey(first),
@@ -29,4 +30,9 @@ function tenYearStore(years = 10) {
   return { text: JSON.stringify(store), days, tasks: id };
 }
 
-module.exports = { tenYearStore };
+// Ten years up to the machine's today, as the real window sees it.
+function tenYearStore(years = YEARS) {
+  return largeStore(new Date(), years);
+}
+
+module.exports = { largeStore, tenYearStore, YEARS };

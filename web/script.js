@@ -44,7 +44,10 @@ function formatDateKey(date) {
 function parseDateKey(dateKey) {
   if (typeof dateKey !== 'string') return new Date(NaN);
   const [year, month, day] = dateKey.split('-').map(Number);
-  return new Date(year, month - 1, day);
+  // The Date constructor reads the years 0 to 99 as 1900 to 1999; setFullYear takes them as given.
+  const date = new Date(2000, 0, 1);
+  date.setFullYear(year, month - 1, day);
+  return date;
 }
 
 function daysInMonth(year, monthIndex) {
@@ -1480,6 +1483,174 @@ function setupDragAndDrop() {
     if (event.cancelable) event.preventDefault();
     dropAt(touch.clientY);
   }, { passive: false });
+
+// ---- Backup: export to and import from a JSON file ----
+
+const BACKUP_VERSION = 2;
+const IMPORT_CONFIRM_MESSAGE = 'Replace all data with the imported backup?';
+const RULE_TYPES = ['daily', 'weekly', 'monthly', 'yearly'];
+const CREATED_SHAPE = /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/;
+// From here on adding one no longer gives a new number, so the counter could not hand out ids.
+const FIRST_UNCOUNTABLE_ID = 2 ** 53;
+// A store nests five levels; imported members may bring more, within reason.
+const MAX_BACKUP_DEPTH = 100;
+
+function backupText() {
+  return JSON.stringify({ version: BACKUP_VERSION, globalTaskIdCounter, store }, null, 2);
+}
+
+function exportData() {
+  const url = URL.createObjectURL(new Blob([backupText()], { type: 'application/json' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = `qiv-backup-${formatDateKey(new Date())}.json`;
+  link.click();
+  URL.revokeObjectURL(url);
+}
+
+function importData() {
+  const input = document.createElement('input');
+  input.type = 'file';
+  // WebKitGTK's picker filters by media type alone: with only the extension it shows every file.
+  input.accept = '.json,application/json';
+  input.addEventListener('change', () => {
+    const file = input.files && input.files[0];
+    if (file) readBackupFile(file);
+  });
+  input.click();
+}
+
+function readBackupFile(file) {
+  const reader = new FileReader();
+  reader.addEventListener('load', () => {
+    const checked = checkBackupText(reader.result);
+    if (checked.reason !== undefined) {
+      alert(`Invalid backup file: ${checked.reason}`);
+      return;
+    }
+    showConfirmDialog(() => replaceStore(checked), IMPORT_CONFIRM_MESSAGE);
+  });
+  reader.addEventListener('error', () => alert('Failed to read the backup file.'));
+  // Without a label the text is UTF-8 unless a byte-order mark names UTF-16; the mark is dropped.
+  reader.readAsText(file);
+}
+
+function isValidRule(rule) {
+  return isPlainObject(rule)
+    && typeof rule.id === 'string'
+    && typeof rule.text === 'string'
+    && RULE_TYPES.includes(rule.type)
+    && typeof rule.created === 'string'
+    && CREATED_SHAPE.test(rule.created);
+}
+
+function isValidTask(task) {
+  return isPlainObject(task)
+    && typeof task.id === 'number'
+    && typeof task.text === 'string'
+    && typeof task.completed === 'boolean';
+}
+
+// The first fault of a parsed store in check order, or undefined when it has none.
+function storeFault(candidate) {
+  if (!isPlainObject(candidate)) return 'Invalid store data';
+  if (Object.hasOwn(candidate, 'recurring')) {
+    const rules = candidate.recurring;
+    if (!Array.isArray(rules)) return 'recurring must be an array';
+    if (!rules.every(isValidRule)) {
+      return 'Invalid recurring entry: each needs id (string), text (string), type (daily/weekly/monthly/yearly), created (YYYY-MM-DD)';
+    }
+  }
+  for (const key of Object.keys(candidate)) {
+    if (key === 'recurring') continue;
+    const entry = candidate[key];
+    if (!isPlainObject(entry) || !Array.isArray(entry.tasks)) return 'Invalid date entry: missing tasks array';
+    if (!entry.tasks.every(isValidTask)) {
+      return `Invalid task in ${key}: each task needs id (number), text (string), completed (boolean)`;
+    }
+  }
+  return undefined;
+}
+
+// How deep the lists and objects of a JSON text nest, brackets inside strings not counted.
+function nestingDepth(text) {
+  let depth = 0;
+  let deepest = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 0x5c) i += 1;
+      else if (c === 0x22) inString = false;
+    } else if (c === 0x22) {
+      inString = true;
+    } else if (c === 0x5b || c === 0x7b) {
+      depth += 1;
+      if (depth > deepest) deepest = depth;
+    } else if (c === 0x5d || c === 0x7d) {
+      depth -= 1;
+    }
+  }
+  return deepest;
+}
+
+// Reads a backup's text into { store, counter } ready to replace the data, or { reason }.
+function checkBackupText(text) {
+  // Deep nesting takes the engine seconds to read and every later save as long to write, or
+  // makes the save throw; a store has no use for it, so it is refused before reading.
+  if (nestingDepth(text) > MAX_BACKUP_DEPTH) return { reason: `nested more than ${MAX_BACKUP_DEPTH} levels deep` };
+  let doc;
+  try {
+    doc = JSON.parse(text);
+  } catch (err) {
+    return { reason: err.message };
+  }
+  if (doc === null || typeof doc !== 'object') return { reason: 'Not a valid object' };
+  const versioned = isPlainObject(doc) && doc.version === BACKUP_VERSION;
+  const candidate = versioned ? doc.store : doc;
+  const fault = storeFault(candidate);
+  if (fault !== undefined) return { reason: fault };
+  const largestId = giveTasksOwnIds(candidate);
+  let counter = versioned && typeof doc.globalTaskIdCounter === 'number' ? doc.globalTaskIdCounter : 0;
+  if (!(counter < FIRST_UNCOUNTABLE_ID - 1)) counter = 0;
+  // A counter below the ids it came with would hand out ids that tasks already hold.
+  return { store: candidate, counter: Math.max(counter, largestId) };
+}
+
+// Rows, ticks and deletes find a task by its id, so two tasks must never share one. A repeated id
+// or one too large to count on gets a new id above all others. Returns the largest id, or 0.
+function giveTasksOwnIds(candidate) {
+  const tasksOf = (key) => (key === 'recurring' ? [] : candidate[key].tasks);
+  const keys = Object.keys(candidate);
+  let largest = 0;
+  for (const key of keys) {
+    for (const task of tasksOf(key)) {
+      if (task.id > largest && task.id < FIRST_UNCOUNTABLE_ID) largest = task.id;
+    }
+  }
+  const seen = new Set();
+  for (const key of keys) {
+    for (const task of tasksOf(key)) {
+      if (seen.has(task.id) || !(task.id < FIRST_UNCOUNTABLE_ID)) {
+        largest = Math.floor(largest) + 1;
+        task.id = largest;
+      }
+      seen.add(task.id);
+    }
+  }
+  return largest;
+}
+
+function replaceStore({ store: imported, counter }) {
+  pushUndo();
+  store = imported;
+  globalTaskIdCounter = counter;
+  syncDateKey();
+  saveStore();
+  if (currentView === 'day') loadDate(currentDateKey);
+  renderCurrentView();
+  updateDateDisplay();
+  updateStats();
 }
 
 // ---- Theme: the light or dark palette, kept under "qiv-theme" ----
@@ -1554,5 +1725,7 @@ wireToolbarButton('undo-btn', undo);
 wireToolbarButton('redo-btn', redo);
 wireToolbarButton('clear-completed-btn', clearCompletedTasks);
 wireToolbarButton('mark-all-btn', markAllDone);
+wireToolbarButton('export-btn', exportData);
+wireToolbarButton('import-btn', importData);
 // The first step of a large store then costs nothing inside the user's click.
 requestAnimationFrame(() => setTimeout(takeMembers, 0));

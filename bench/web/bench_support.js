@@ -1,35 +1,7 @@
 'use strict';
 // What the page benchmarks share: the large store and the median.
 
-const YEARS = 10;
-
-function dateKey(date) {
-  return date.toISOString().slice(0, 10);
-}
-
-// Ten years of days up to and including `today` (UTC, the zone the pages run in), five tasks a
-// day, three of them occurrences of three daily rules, every day done, so each save's streak walk
-// goes all the way back.
-function largeStore(today) {
-  const first = new Date(Date.UTC(today.getUTCFullYear() - YEARS, today.getUTCMonth(), today.getUTCDate()));
-  const rules = ['Water the plants', 'Stretch', 'Read 20 pages'].map((text, i) => ({
-    id: `r_${1600000000000 + i}`, text, type: 'daily', created: dateKey(first),
-  }));
-  const store = {};
-  let id = 0;
-  let days = 0;
-  for (const day = new Date(first); day <= today; day.setUTCDate(day.getUTCDate() + 1)) {
-    const tasks = [
-      { id: ++id, text: `Plan the day ${days}`, completed: true },
-      { id: ++id, text: 'Walk 5 km', completed: true },
-      ...rules.map((rule) => ({ id: ++id, text: rule.text, completed: true, recurringId: rule.id })),
-    ];
-    store[dateKey(day)] = { tasks };
-    if (days === 0) store.recurring = rules;
-    days += 1;
-  }
-  return { text: JSON.stringify(store), days, tasks: id };
-}
+const { largeStore, YEARS } = require('../ten_year_store.js');
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);

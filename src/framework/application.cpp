@@ -4,6 +4,7 @@
 
 #include "framework/bridge/bridge_script.hpp"
 #include "framework/window/interface_language.hpp"
+#include "framework/window/download_rule.hpp"
 #include "framework/window/missing_runtime_dialog.hpp"
 #include "framework/serving/private_origin.hpp"
 #include "framework/window/profile_folder.hpp"
@@ -102,6 +103,7 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
         commands_.answer(message, label, label, std::move(reply));
       }};
   options.language = interface_language([this](std::string_view name) { return platform_.environment_variable(name); });
+  options.downloads = download_handler(platform_);
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();
   made->web_view = std::move(web_view.value());

@@ -48,6 +48,8 @@ class ForwardingPlatform : public Platform {
   bool fill_random(std::span<std::uint8_t> buffer) override { return inner_->fill_random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return inner_->local_data_folder(); }
   std::optional<std::filesystem::path> roaming_data_folder() override { return inner_->roaming_data_folder(); }
+  std::optional<std::filesystem::path> home_folder() override { return inner_->home_folder(); }
+  std::optional<std::filesystem::path> downloads_folder() override { return inner_->downloads_folder(); }
   std::optional<std::string> environment_variable(std::string_view name) override {
     return inner_->environment_variable(name);
   }

@@ -42,6 +42,9 @@ class Platform {
   // One variable of the process environment, as the platform's libraries read it; none when
   // it is unset. Asked only for what those libraries would take from it themselves (the locale).
   virtual std::optional<std::string> environment_variable(std::string_view name) = 0;
+  // The user's home folder, and the folder the desktop names for downloads; none when unknown.
+  virtual std::optional<std::filesystem::path> home_folder() = 0;
+  virtual std::optional<std::filesystem::path> downloads_folder() = 0;
 
   // Makes the native event loop on the calling thread, which must be the main thread.
   virtual std::optional<Error> make_event_loop() = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/download.hpp"
 #include "platform/resource_request.hpp"
 
 namespace qiv::platform {
@@ -56,6 +57,8 @@ struct WebViewOptions {
   bool external_drop = false;
   // None: the page cannot reach the shell.
   std::optional<BridgeChannel> bridge;
+  // None: the runtime's own download handling.
+  std::optional<DownloadHandler> downloads;
 };
 
 class WebView {

@@ -134,6 +134,14 @@ settled_screenshot() {
   fail "the window did not settle"
 }
 
+# expect_like BEFORE AFTER: the two screenshots differ in fewer than 200 pixels (fonts and the
+# caret aside).
+expect_like() {
+  local differing
+  differing=$(compare -metric AE -fuzz 2% "$1" "$2" "$ARTIFACTS/diff.png" 2>&1 || true)
+  ((differing < 200)) || fail "$(basename "$2") differs in $differing pixels from $(basename "$1")"
+}
+
 # The app's helper processes (WebKit's network and web processes), to wait for after exit.
 remember_helpers() {
   mapfile -t APP_HELPERS < <(ps -o pid= --ppid "$APP_PID" | tr -d ' ')

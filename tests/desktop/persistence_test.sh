@@ -25,9 +25,7 @@ grep -qF "\"text\":\"$task\"" <<<"$store" || fail "the task is not in the stored
 start_app
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/3-restarted.png"
-differing=$(compare -metric AE -fuzz 2% "$ARTIFACTS/2-task-added.png" "$ARTIFACTS/3-restarted.png" \
-  "$ARTIFACTS/diff.png" 2>&1 || true)
-((differing < 200)) || fail "the restarted window differs in $differing pixels from the one before"
+expect_like "$ARTIFACTS/2-task-added.png" "$ARTIFACTS/3-restarted.png"
 close_window "$window"
 expect_exit 0
 expect_no_stderr

@@ -25,18 +25,30 @@ bool GtkPlatform::fill_random(std::span<std::uint8_t> buffer) {
   return true;
 }
 
-std::optional<std::filesystem::path> GtkPlatform::local_data_folder() {
-  // $XDG_DATA_HOME, or ~/.local/share when it is unset (GLib's rule).
-  const char* folder = g_get_user_data_dir();
+namespace {
+
+std::optional<std::filesystem::path> folder_or_none(const char* folder) {
   if (!folder || !*folder) return std::nullopt;
   return std::filesystem::path(folder);
 }
 
+}  // namespace
+
+std::optional<std::filesystem::path> GtkPlatform::local_data_folder() {
+  // $XDG_DATA_HOME, or ~/.local/share when it is unset (GLib's rule).
+  return folder_or_none(g_get_user_data_dir());
+}
+
 std::optional<std::filesystem::path> GtkPlatform::roaming_data_folder() {
   // $XDG_CONFIG_HOME, or ~/.config when it is unset.
-  const char* folder = g_get_user_config_dir();
-  if (!folder || !*folder) return std::nullopt;
-  return std::filesystem::path(folder);
+  return folder_or_none(g_get_user_config_dir());
+}
+
+std::optional<std::filesystem::path> GtkPlatform::home_folder() { return folder_or_none(g_get_home_dir()); }
+
+std::optional<std::filesystem::path> GtkPlatform::downloads_folder() {
+  // XDG_DOWNLOAD_DIR of user-dirs.dirs, as xdg-user-dir reads it; none when it is not set.
+  return folder_or_none(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
 }
 
 std::optional<std::string> GtkPlatform::environment_variable(std::string_view name) {

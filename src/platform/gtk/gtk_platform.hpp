@@ -12,6 +12,8 @@ class GtkPlatform final : public Platform {
   std::optional<std::filesystem::path> local_data_folder() override;
   std::optional<std::filesystem::path> roaming_data_folder() override;
   std::optional<std::string> environment_variable(std::string_view name) override;
+  std::optional<std::filesystem::path> home_folder() override;
+  std::optional<std::filesystem::path> downloads_folder() override;
   std::optional<Error> make_event_loop() override;
   bool web_runtime_available() override;
   RuntimeDescription web_runtime() const override;

@@ -84,6 +84,7 @@ GtkWebView::GtkWebView(GtkWindow* window, WebKitWebContext* context,
     g_signal_connect(view_, "drag-data-received", G_CALLBACK(refuse_outside_data), nullptr);
   }
   g_signal_connect(view_, "destroy", G_CALLBACK(forget_widget), this);
+  if (options.downloads) downloads_ = std::make_unique<DownloadSaver>(context, view_, *options.downloads);
 
   // The view is the window's only child, so it fills the content area and follows every resize.
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));

@@ -4,6 +4,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
+#include "platform/gtk/download_saver.hpp"
 #include "platform/web_view.hpp"
 
 namespace qiv::platform::gtk {
@@ -20,6 +23,7 @@ class GtkWebView final : public WebView {
   static void forget_widget(GtkWidget* widget, gpointer self);
 
   WebKitWebView* view_ = nullptr;  // null once GTK has destroyed it with its window
+  std::unique_ptr<DownloadSaver> downloads_;
 };
 
 }  // namespace qiv::platform::gtk

@@ -142,6 +142,8 @@ class FakePlatform final : public platform::Platform {
   std::optional<std::filesystem::path> data_folder;
   std::optional<std::filesystem::path> roaming_folder;
   std::map<std::string, std::string, std::less<>> environment;
+  std::optional<std::filesystem::path> home;
+  std::optional<std::filesystem::path> downloads;
   std::optional<platform::Error> event_loop_error;
   bool runtime_installed = true;
   std::optional<platform::Error> window_error;
@@ -165,6 +167,8 @@ class FakePlatform final : public platform::Platform {
     if (found == environment.end()) return std::nullopt;
     return found->second;
   }
+  std::optional<std::filesystem::path> home_folder() override { return home; }
+  std::optional<std::filesystem::path> downloads_folder() override { return downloads; }
   std::optional<platform::Error> make_event_loop() override {
     calls.push_back("make_event_loop");
     return event_loop_error;

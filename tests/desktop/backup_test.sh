@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Export opens the save dialog on the downloads folder with the backup's name; Enter saves the
+# page's backup there; saving over it asks first, and a cancelled dialog saves nothing; a file
+# that cannot be written is told in a dialog. Import opens the picker, and the chosen backup
+# replaces the data after the page's confirmation and is still there after a restart.
+source "$(dirname "$0")/desktop_lib.sh"
+
+# The file chooser keeps its settings in dconf, which has no session bus here and would say so
+# on stderr.
+export GSETTINGS_BACKEND=memory
+DOWNLOADS="$HOME/Downloads"
+mkdir -p "$DOWNLOADS" "$XDG_CONFIG_HOME"
+# As xdg-user-dirs-update writes it.
+printf 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+BACKUP="$DOWNLOADS/qiv-backup-$(date +%F).json"
+
+# Where the toolbar's buttons and the new-task field lie in the 900 x 700 window.
+EXPORT_AT=(560 232)
+IMPORT_AT=(630 232)
+FIELD_AT=(300 430)
+
+click_at() {
+  xdotool windowactivate "$window" 2>/dev/null || true
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+}
+
+add_task() {
+  click_at "${FIELD_AT[@]}"
+  sleep 0.2
+  xdotool type --delay 15 "$1"
+  xdotool key Return
+  wait_stored qiv-store "\"text\":\"$1\""
+}
+
+# app_windows: the number of the app's visible windows with the title given.
+app_windows() {
+  xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | wc -l
+}
+
+# wait_gone TITLE: waits until no visible window of the app has this title.
+wait_gone() {
+  local i
+  for i in $(seq 100); do
+    (($(app_windows "$1") == 0)) && return 0
+    sleep 0.1
+  done
+  fail "the window '$1' is still open"
+}
+
+# wait_file FILE TEXT: waits until FILE holds TEXT.
+wait_file() {
+  local i
+  for i in $(seq 100); do
+    [[ -f "$1" ]] && grep -qF -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  fail "$1 does not hold $2"
+}
+
+# The page's backup of what it stores now: the store with the counter at its largest task id.
+expected_backup() {
+  stored_value qiv-store | node -e '
+    const store = JSON.parse(require("fs").readFileSync(0, "utf8"));
+    const ids = Object.entries(store).filter(([k]) => k !== "recurring").flatMap(([, d]) => d.tasks.map((t) => t.id));
+    process.stdout.write(JSON.stringify({ version: 2, globalTaskIdCounter: Math.max(0, ...ids), store }, null, 2));'
+}
+
+first="Water the plants $$"
+second="Call the bank $$"
+start_display
+start_app
+window=$(wait_window QIV)
+settled_screenshot "$window" "$ARTIFACTS/1-started.png"
+add_task "$first"
+
+# Export: the dialog opens on the downloads folder with the name, and Enter saves there.
+click_at "${EXPORT_AT[@]}"
+dialog=$(wait_window "Save File")
+settled_screenshot "$dialog" "$ARTIFACTS/2-save-dialog.png"
+xdotool key Return
+wait_gone "Save File"
+wait_file "$BACKUP" "$first"
+cmp <(expected_backup) "$BACKUP" || fail "the saved file is not the page's backup: $(cat "$BACKUP")"
+saved_first=$(cat "$BACKUP")
+
+# A second export of the same name asks before replacing: no keeps the file, yes replaces it.
+add_task "$second"
+click_at "${EXPORT_AT[@]}"
+dialog=$(wait_window "Save File")
+xdotool key Return
+# The question is a dialog of its own, without a title, over the save dialog.
+for i in $(seq 100); do (($(app_windows "") > 0)) && break; sleep 0.1; done
+(($(app_windows "") > 0)) || fail "saving over the first backup did not ask"
+settled_screenshot "$dialog" "$ARTIFACTS/3-replace-question.png"
+xdotool key Escape
+sleep 0.5
+(($(app_windows "Save File") == 1)) || fail "declining to replace closed the save dialog"
+[[ "$(cat "$BACKUP")" == "$saved_first" ]] || fail "declining to replace changed the file"
+xdotool key Return
+for i in $(seq 100); do (($(app_windows "") > 0)) && break; sleep 0.1; done
+# The question's default answer is Replace.
+xdotool key Return
+wait_gone "Save File"
+wait_file "$BACKUP" "$second"
+cmp <(expected_backup) "$BACKUP" || fail "the replaced file is not the page's backup"
+
+# A cancelled dialog saves nothing.
+before=$(ls -l --time-style=+%s.%N "$DOWNLOADS")
+click_at "${EXPORT_AT[@]}"
+wait_window "Save File" >/dev/null
+xdotool key Escape
+wait_gone "Save File"
+sleep 1
+[[ "$(ls -l --time-style=+%s.%N "$DOWNLOADS")" == "$before" ]] || fail "a cancelled export changed the downloads folder"
+
+# A file that cannot be written, even by root, is told in an error dialog.
+click_at "${EXPORT_AT[@]}"
+wait_window "Save File" >/dev/null
+xdotool key ctrl+a
+xdotool type --delay 15 "/proc/qiv-backup.json"
+xdotool key Return
+error=$(wait_window "Error")
+settled_screenshot "$error" "$ARTIFACTS/4-save-failed.png"
+xdotool key Return
+wait_gone "Error"
+
+# Import: the picker shows only JSON files; the chosen backup replaces the data once confirmed.
+imported="Imported task $$"
+printf '{"version":2,"globalTaskIdCounter":7,"store":{"%s":{"tasks":[{"id":7,"text":"%s","completed":true}]}}}' \
+  "$(date +%F)" "$imported" >"$DOWNLOADS/chosen.json"
+# Sorted first, this file would be the one chosen below if the picker showed it.
+echo "not a backup" >"$DOWNLOADS/a-notes.txt"
+click_at "${IMPORT_AT[@]}"
+picker=$(wait_window "Select File")
+sleep 0.5
+# The places list's Downloads entry, by mouse: typing a path opens GTK's location popup, which
+# warns on stderr under this window manager.
+xdotool mousemove --window "$picker" 73 129 click 1
+sleep 1
+settled_screenshot "$picker" "$ARTIFACTS/5-picker.png"
+# The folder opens with its first file selected; Enter opens it.
+xdotool key Return
+wait_gone "Select File"
+sleep 1
+settled_screenshot "$window" "$ARTIFACTS/6-confirmation.png"
+# Nothing changes before the answer; the dialog opens with Cancel focused, the arrow moves on.
+grep -qF "$imported" <<<"$(stored_value qiv-store)" && fail "the import was stored before it was confirmed"
+xdotool key Right
+xdotool key Return
+wait_stored qiv-store "\"text\":\"$imported\""
+grep -qF "$first" <<<"$(stored_value qiv-store)" && fail "the imported backup did not replace the data"
+click_at 450 680
+settled_screenshot "$window" "$ARTIFACTS/7-imported.png"
+close_window "$window"
+expect_exit 0
+expect_no_stderr
+
+wait_helpers_gone
+start_app
+window=$(wait_window QIV)
+settled_screenshot "$window" "$ARTIFACTS/8-restarted.png"
+grep -qF "\"text\":\"$imported\"" <<<"$(stored_value qiv-store)" || fail "the imported data is gone after a restart"
+expect_like "$ARTIFACTS/7-imported.png" "$ARTIFACTS/8-restarted.png"
+close_window "$window"
+expect_exit 0
+expect_no_stderr
+echo "PASS"
