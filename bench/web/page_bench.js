@@ -13,62 +13,14 @@
 // or `cmake --build <build> --target bench_web`.
 
 const path = require('node:path');
-const { chromium } = require('playwright-core');
 const { startServer } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'server.js'));
+const { largeStore, median, launchChromium, seededPage } = require('./bench_support');
 
 const ROUNDS = Number(process.argv[2]) || 15;
 const OPERATIONS = 40;
-const YEARS = 10;
-
-const CHROMIUM_ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
-
-function dateKey(date) {
-  return date.toISOString().slice(0, 10);
-}
-
-// Days up to and including today (UTC, the zone the pages run in).
-function largeStore() {
-  const today = new Date();
-  const first = new Date(Date.UTC(today.getUTCFullYear() - YEARS, today.getUTCMonth(), today.getUTCDate()));
-  const rules = ['Water the plants', 'Stretch', 'Read 20 pages'].map((text, i) => ({
-    id: `r_${1600000000000 + i}`, text, type: 'daily', created: dateKey(first),
-  }));
-  const store = {};
-  let id = 0;
-  let days = 0;
-  for (const day = new Date(first); day <= today; day.setUTCDate(day.getUTCDate() + 1)) {
-    const tasks = [
-      { id: ++id, text: `Plan the day ${days}`, completed: true },
-      { id: ++id, text: 'Walk 5 km', completed: true },
-      ...rules.map((rule) => ({ id: ++id, text: rule.text, completed: true, recurringId: rule.id })),
-    ];
-    store[dateKey(day)] = { tasks };
-    if (days === 0) store.recurring = rules;
-    days += 1;
-  }
-  return { text: JSON.stringify(store), days, tasks: id };
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 
 async function newPage(browser, server, storeText) {
-  const context = await browser.newContext({ timezoneId: 'UTC', locale: 'en-US' });
-  await context.route(/^https:\/\/fonts\.(googleapis|gstatic)\.com\//, (route) => route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
-  const page = await context.newPage();
-  page.on('dialog', (dialog) => dialog.accept());
-  if (storeText) {
-    const seed = `${server.origin}/__seed__`;
-    await context.route(seed, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!DOCTYPE html>' }));
-    await page.goto(seed);
-    await page.evaluate((text) => localStorage.setItem('qiv-store', text), storeText);
-  }
+  const { context, page } = await seededPage(browser, server, storeText);
   // The script runs at the end of the body, so the first frame after DOMContentLoaded shows its list.
   await page.addInitScript(() => {
     document.addEventListener('DOMContentLoaded', () => {
@@ -141,10 +93,7 @@ function row(name, empty, large, target) {
 async function main() {
   const large = largeStore();
   const server = await startServer();
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [...CHROMIUM_ARGS, `--host-resolver-rules=${server.hostResolverRules}`],
-  });
+  const browser = await launchChromium(server);
   try {
     const startUp = { empty: [], large: [] };
     await measureStartUp(browser, server, null);
