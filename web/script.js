@@ -431,7 +431,8 @@ function hideConfirmDialog() {
 
 function handleConfirmKeydown(event) {
   const other = document.activeElement === confirmCancel ? confirmDelete : confirmCancel;
-  switch (event.key) {
+  // WebKitGTK names Shift+Tab's key "Unidentified"; its code is still "Tab".
+  switch (event.code === 'Tab' ? 'Tab' : event.key) {
     case 'Escape':
       hideConfirmDialog();
       break;

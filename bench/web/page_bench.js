@@ -1,5 +1,5 @@
 'use strict';
-// The page's speed with a large store beside an empty one, in one Chromium run:
+// The page's speed with a large store beside an empty one, on Chromium and on WebKitGTK in one run:
 //   start-up  navigation start to the first frame after the day list is drawn
 //   tick      one checkbox change: its handler, the start of the frame showing it, its write
 //   add       one Enter in the task field: the same three
@@ -7,44 +7,82 @@
 // daily rules), every day done, so each save's streak walk goes all the way back.
 // Targets: tick and add within 16 ms (one frame) with the large store; start-up with the large
 // store within 2x of the empty one.
+// Then, on each engine, the largest store text that localStorage takes before a save fails, in
+// bytes and in years of such days, and whether the page's save failure (its alert, the change
+// kept on screen) happens at that real limit.
 //
 // Run by hand after building the test host (target qiv_test_host), from the repository root:
-//   QIV_TEST_HOST=build/tests/web/host/qiv_test_host node bench/web/page_bench.js [rounds]
-// or `cmake --build <build> --target bench_web`.
+//   QIV_TEST_HOST=build/tests/web/host/qiv_test_host node bench/web/page_bench.js [rounds] [engines]
+// (engines: a comma-separated list, default chromium,webkit), or `cmake --build <build> --target bench_web`.
 
 const path = require('node:path');
-const { startServer } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'server.js'));
-const { largeStore, median, launchChromium, seededPage } = require('./bench_support');
+const { openBrowser, zonedTime, STORE_KEY } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'page.js'));
 
 const ROUNDS = Number(process.argv[2]) || 15;
+const ENGINES = (process.argv[3] || 'chromium,webkit').split(',');
 const OPERATIONS = 40;
+const YEARS = 10;
+const NOW = '2025-01-08T10:00';
 
-async function newPage(browser, server, storeText) {
-  const { context, page } = await seededPage(browser, server, storeText);
-  // The script runs at the end of the body, so the first frame after DOMContentLoaded shows its list.
-  await page.addInitScript(() => {
-    document.addEventListener('DOMContentLoaded', () => {
-      window.__scriptDoneAt = performance.now();
-      requestAnimationFrame(() => setTimeout(() => { window.__drawnAt = performance.now(); }, 0));
-    });
-  });
-  return { context, page };
+function dateKey(date) {
+  return date.toISOString().slice(0, 10);
 }
 
-async function measureStartUp(browser, server, storeText) {
-  const { context, page } = await newPage(browser, server, storeText);
-  await page.goto(`${server.origin}/`);
-  await page.waitForFunction(() => window.__drawnAt !== undefined);
-  const result = await page.evaluate(() => ({ script: window.__scriptDoneAt, drawn: window.__drawnAt }));
-  await context.close();
+// Days up to and including the pages' today (UTC, the zone the pages run in).
+function largeStore() {
+  const today = zonedTime(NOW, 'UTC');
+  const first = new Date(Date.UTC(today.getUTCFullYear() - YEARS, today.getUTCMonth(), today.getUTCDate()));
+  const rules = ['Water the plants', 'Stretch', 'Read 20 pages'].map((text, i) => ({
+    id: `r_${1600000000000 + i}`, text, type: 'daily', created: dateKey(first),
+  }));
+  const store = {};
+  let id = 0;
+  let days = 0;
+  for (const day = new Date(first); day <= today; day.setUTCDate(day.getUTCDate() + 1)) {
+    const tasks = [
+      { id: ++id, text: `Plan the day ${days}`, completed: true },
+      { id: ++id, text: 'Walk 5 km', completed: true },
+      ...rules.map((rule) => ({ id: ++id, text: rule.text, completed: true, recurringId: rule.id })),
+    ];
+    store[dateKey(day)] = { tasks };
+    if (days === 0) store.recurring = rules;
+    days += 1;
+  }
+  return { text: JSON.stringify(store), days, tasks: id };
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+// The script runs at the end of the body, so the first frame after DOMContentLoaded shows its list.
+function startUpProbe() {
+  document.addEventListener('DOMContentLoaded', () => {
+    window.__scriptDoneAt = performance.now();
+    requestAnimationFrame(() => setTimeout(() => { window.__drawnAt = performance.now(); }, 0));
+  });
+}
+
+async function openPage(browser, storeText) {
+  const app = await browser.open({ now: NOW, storage: storeText ? { [STORE_KEY]: storeText } : undefined, initScript: startUpProbe });
+  await app.page.waitForFunction(() => window.__drawnAt !== undefined);
+  return app;
+}
+
+async function measureStartUp(browser, storeText) {
+  const app = await openPage(browser, storeText);
+  const result = await app.evaluate(() => ({ script: window.__scriptDoneAt, drawn: window.__drawnAt }));
+  app.close();
   return result;
 }
 
 // Runs one operation many times inside the page, measuring each time from the event to: the end
 // of its handler; the start of the frame that shows it; the moment its write to storage is done
 // (the page writes in a task queued from that frame, ahead of the one queued here).
-async function measureOperation(page, operation, count) {
-  return page.evaluate(async ({ op, n }) => {
+async function measureOperation(app, operation, count) {
+  return app.evaluate(async ({ op, n }) => {
     const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     const times = { handler: [], frame: [], saved: [] };
     for (let i = 0; i < n; i += 1) {
@@ -67,63 +105,133 @@ async function measureOperation(page, operation, count) {
   }, { op: operation, n: count });
 }
 
-async function measureEdits(browser, server, storeText) {
-  const { context, page } = await newPage(browser, server, storeText);
-  await page.goto(`${server.origin}/`);
-  await page.waitForFunction(() => window.__drawnAt !== undefined);
+async function measureEdits(browser, storeText) {
+  const app = await openPage(browser, storeText);
   // An empty store has nothing to tick until one task is there.
-  await page.evaluate(() => {
+  await app.evaluate(() => {
     if (!document.querySelector('#task-list input')) {
       newTaskInput.value = 'First';
       addTask();
     }
   });
-  const tick = await measureOperation(page, 'tick', OPERATIONS);
-  const add = await measureOperation(page, 'add', OPERATIONS);
-  const storedBytes = await page.evaluate(() => localStorage.getItem('qiv-store').length);
-  await context.close();
+  const tick = await measureOperation(app, 'tick', OPERATIONS);
+  const add = await measureOperation(app, 'add', OPERATIONS);
+  const storedBytes = await app.evaluate(() => localStorage.getItem('qiv-store').length);
+  app.assertNothingUnexpected();
+  app.close();
   return { tick, add, storedBytes };
 }
 
-function row(name, empty, large, target) {
-  const cell = (v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : v).padStart(12);
-  console.log(`${name.padEnd(34)}${cell(empty)}${cell(large)}   ${target}`);
+// The longest text the key takes beside the page's other keys, found by halving (the quota, in
+// characters); `keep` leaves the key that long.
+function fillToQuota(app, key, keep) {
+  return app.evaluate(({ name, stay }) => {
+    const fits = (n) => {
+      try {
+        localStorage.setItem(name, 'x'.repeat(n));
+        return true;
+      } catch {
+        return false;
+      }
+    };
+    let low = 0;
+    let high = 1;
+    while (fits(high)) { low = high; high *= 2; }
+    while (high - low > 1) {
+      const mid = Math.floor((low + high) / 2);
+      if (fits(mid)) low = mid; else high = mid;
+    }
+    if (stay) fits(low); else localStorage.removeItem(name);
+    return { chars: low, otherChars: JSON.stringify(localStorage).length - (stay ? low : 0) };
+  }, { name: key, stay: keep });
+}
+
+// Fills storage until the store has no room to grow, then adds a task: the save must fail with
+// the page's alert and keep the task on screen, and the next save that fits (after the filler is
+// gone) must write it.
+async function checkFailureAtQuota(browser) {
+  const app = await openPage(browser, null);
+  const filled = (await fillToQuota(app, 'qiv-filler', true)).chars;
+  await app.addTask('Over the limit');
+  await app.settle();
+  const alerts = app.takeAlerts();
+  const errors = app.takeConsoleErrors();
+  const shown = await app.rowTexts();
+  await app.evaluate(() => localStorage.removeItem('qiv-filler'));
+  await app.addTask('After the filler went');
+  const stored = (await app.readStore())['2025-01-08'].tasks.map((t) => t.text);
+  app.assertNothingUnexpected();
+  app.close();
+  const ok = alerts.length === 1 && alerts[0] === 'Failed to save data. Your storage may be full.'
+    && errors.length === 1 && /QuotaExceededError/.test(errors[0])
+    && shown.includes('Over the limit')
+    && stored.includes('Over the limit') && stored.includes('After the filler went');
+  return { ok, filled, alerts, errors, shown, stored };
+}
+
+function row(name, cells, target) {
+  const cell = (v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : String(v)).padStart(12);
+  console.log(`${name.padEnd(30)}${cells.map(cell).join('')}   ${target}`);
+}
+
+async function benchEngine(engine, large) {
+  const browser = await openBrowser({ engine });
+  try {
+    const startUp = { empty: [], large: [] };
+    await measureStartUp(browser, null);
+    for (let i = 0; i < ROUNDS; i += 1) {
+      startUp.empty.push(await measureStartUp(browser, null));
+      startUp.large.push(await measureStartUp(browser, large.text));
+    }
+    const editsEmpty = await measureEdits(browser, null);
+    const editsLarge = await measureEdits(browser, large.text);
+    const quotaPage = await openPage(browser, null);
+    const quota = await fillToQuota(quotaPage, 'qiv-quota-probe', false);
+    quotaPage.close();
+    const failure = await checkFailureAtQuota(browser);
+    return { startUp, editsEmpty, editsLarge, quota, failure };
+  } finally {
+    await browser.close();
+  }
 }
 
 async function main() {
   const large = largeStore();
-  const server = await startServer();
-  const browser = await launchChromium(server);
-  try {
-    const startUp = { empty: [], large: [] };
-    await measureStartUp(browser, server, null);
-    for (let i = 0; i < ROUNDS; i += 1) {
-      startUp.empty.push(await measureStartUp(browser, server, null));
-      startUp.large.push(await measureStartUp(browser, server, large.text));
-    }
-    const editsEmpty = await measureEdits(browser, server, null);
-    const editsLarge = await measureEdits(browser, server, large.text);
+  const results = {};
+  for (const engine of ENGINES) results[engine] = await benchEngine(engine, large);
 
-    console.log(`QIV page benchmark: ${ROUNDS} start-ups each, ${OPERATIONS} ticks and ${OPERATIONS} adds each; medians`);
-    console.log(`large store: ${large.days} days, ${large.tasks} tasks, 3 daily rules, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
-    console.log('');
-    row('', 'empty store', 'large store', 'target');
-    const emptyDrawn = median(startUp.empty.map((s) => s.drawn));
-    const largeDrawn = median(startUp.large.map((s) => s.drawn));
-    row('start-up: script done', median(startUp.empty.map((s) => s.script)), median(startUp.large.map((s) => s.script)), '');
-    row('start-up: day list drawn', emptyDrawn, largeDrawn, `large within 2x of empty: ${(largeDrawn / emptyDrawn).toFixed(2)}x`);
-    for (const op of ['tick', 'add']) {
-      row(`${op}: handler`, median(editsEmpty[op].handler), median(editsLarge[op].handler), '<= 16 ms');
-      row(`${op}: to its frame`, median(editsEmpty[op].frame), median(editsLarge[op].frame), '');
-      row(`${op}: written to storage`, median(editsEmpty[op].saved), median(editsLarge[op].saved), '(after its frame)');
-    }
-  } finally {
-    await browser.close();
-    await server.close();
+  console.log(`QIV page benchmark: ${ROUNDS} start-ups each, ${OPERATIONS} ticks and ${OPERATIONS} adds each; medians`);
+  console.log(`large store: ${large.days} days, ${large.tasks} tasks, 3 daily rules, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
+  console.log('');
+  row('', ENGINES.flatMap((e) => [`${e} empty`, `${e} large`]), 'target');
+  const each = (fn) => ENGINES.flatMap((e) => fn(results[e]));
+  const drawn = (r, which) => median(r.startUp[which].map((s) => s.drawn));
+  row('start-up: script done', each((r) => ['empty', 'large'].map((w) => median(r.startUp[w].map((s) => s.script)))), '');
+  row('start-up: day list drawn', each((r) => [drawn(r, 'empty'), drawn(r, 'large')]),
+    `large within 2x of empty: ${ENGINES.map((e) => `${e} ${(drawn(results[e], 'large') / drawn(results[e], 'empty')).toFixed(2)}x`).join(', ')}`);
+  for (const op of ['tick', 'add']) {
+    row(`${op}: handler`, each((r) => [median(r.editsEmpty[op].handler), median(r.editsLarge[op].handler)]), '<= 16 ms');
+    row(`${op}: to its frame`, each((r) => [median(r.editsEmpty[op].frame), median(r.editsLarge[op].frame)]), '');
+    row(`${op}: written to storage`, each((r) => [median(r.editsEmpty[op].saved), median(r.editsLarge[op].saved)]), '(after its frame)');
   }
+  console.log('');
+  const bytesPerYear = (large.text.length / large.days) * 365.25;
+  for (const engine of ENGINES) {
+    const { quota, failure } = results[engine];
+    console.log(`${engine}: localStorage takes a store text of up to ${quota.chars} characters `
+      + `(${(quota.chars / 1024 / 1024).toFixed(2)} MiB of ASCII, beside ${quota.otherChars} characters of other keys), `
+      + `about ${(quota.chars / bytesPerYear).toFixed(1)} years of five tasks a day with three daily rules`);
+    console.log(`${engine}: a save over the real limit ${failure.ok ? 'alerts and keeps the change on screen; the next save that fits writes it' : `did NOT fail as it should: ${JSON.stringify(failure)}`}`);
+  }
+  if (ENGINES.some((e) => !results[e].failure.ok)) process.exitCode = 1;
 }
 
-main().catch((err) => {
-  console.error(err);
-  process.exit(1);
-});
+// The undo benchmark reuses the large store.
+module.exports = { largeStore, median, NOW };
+
+if (require.main === module) {
+  main().catch((err) => {
+    console.error(err);
+    process.exit(1);
+  });
+}

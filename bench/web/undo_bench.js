@@ -1,53 +1,42 @@
 'use strict';
-// Undo and redo with the large store (ten years of tasks), in one Chromium run:
+// Undo and redo with the large store (ten years of tasks), on each engine:
 //   undo, redo   a click on the toolbar button: its handler, and the start of the frame showing it
 //   mark all     the same for "Mark all" on a day with one open task
 //   edit         Enter in an inline edit field that holds a new text
-//   history      the JavaScript heap that 60 ticks add (each a step of the history), after a full
-//                collection, beside the stored text's size
+//   history      what 60 ticks leave the history holding beyond the live store: the text of the
+//                members that differ from the live ones (each distinct text once; a step of a page
+//                that keeps whole copies counts its whole text) and the slots of its lists
 // Target: each operation within 16 ms (one frame) apart from its deferred write; the history of
 // 50 steps within 10 MiB beyond the store itself.
 //
 // Run by hand after building the test host (target qiv_test_host), from the repository root:
-//   QIV_TEST_HOST=build/tests/web/host/qiv_test_host node bench/web/undo_bench.js [rounds]
-// or `cmake --build <build> --target bench_web_undo`. Against an older page (a host built from
-// it) only the history figure is taken when the page has no undo of its own.
+//   QIV_TEST_HOST=build/tests/web/host/qiv_test_host node bench/web/undo_bench.js [rounds] [engines]
+// (engines: a comma-separated list, default chromium,webkit), or `cmake --build <build> --target bench_web_undo`.
+// Against a page without its own undo (a host built from an older page) only the history is taken.
 
 const path = require('node:path');
-const { chromium } = require('playwright-core');
-const { startServer } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'server.js'));
-const { largeStore, median, seededPage } = require('./bench_support');
+const { openBrowser, STORE_KEY } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'page.js'));
+const { largeStore, median, NOW } = require('./page_bench');
 
 const ROUNDS = Number(process.argv[2]) || 20;
+const ENGINES = (process.argv[3] || 'chromium,webkit').split(',');
 const TICKS = 60;
 
-// The heap figures need a collection on demand and exact sizes.
-function launch(server) {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--js-flags=--expose-gc', '--enable-precise-memory-info',
-      `--host-resolver-rules=${server.hostResolverRules}`],
-  });
-}
-
-// Runs in the page: `n` times, waits for the last write, runs `act` (which returns a function that
-// starts the operation) and times it from its start to the end of its handler and to its frame.
-async function timeOperation(page, op, n) {
-  return page.evaluate(async ({ name, count }) => {
+// Runs in the page: `count` times, waits for the last write, prepares the operation and times it
+// from its start to the end of its handler and to the start of its frame.
+function timeOperation(app, op, count) {
+  return app.evaluate(async ({ name, n }) => {
     const frameDone = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     // Until the page's own write is done, and one frame more.
     const settled = async () => {
       do await frameDone(); while (saveScheduled);
       await frameDone();
     };
-    const firstBox = () => document.querySelector('#task-list input[type="checkbox"]');
     const prepare = {
       undo: () => () => document.getElementById('undo-btn').click(),
       redo: () => () => document.getElementById('redo-btn').click(),
       'mark all': async () => {
-        firstBox().click();
+        document.querySelector('#task-list input[type="checkbox"]').click();
         await settled();
         return () => document.getElementById('mark-all-btn').click();
       },
@@ -59,7 +48,7 @@ async function timeOperation(page, op, n) {
       },
     }[name];
     const times = { handler: [], frame: [] };
-    for (let i = 0; i < count; i += 1) {
+    for (let i = 0; i < n; i += 1) {
       await settled();
       const start = await prepare(i);
       const begin = performance.now();
@@ -70,69 +59,79 @@ async function timeOperation(page, op, n) {
     }
     await settled();
     return times;
-  }, { name: op, count: n });
+  }, { name: op, n: count });
 }
 
-async function heapAfterCollection(page) {
-  return page.evaluate(async () => {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    gc();
-    gc();
-    return performance.memory.usedJSHeapSize;
-  });
-}
-
-// Ticks the first task `n` times, one step each, letting every write happen as a user's would.
-async function tick(page, n) {
-  await page.evaluate(async (count) => {
-    const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    for (let i = 0; i < count; i += 1) {
+// Ticks the first task `count` times, one step each, each write on the page's own time; then
+// counts what the history holds beyond the live store.
+function tickAndWeigh(app, count) {
+  return app.evaluate(async (n) => {
+    const frameDone = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    for (let i = 0; i < n; i += 1) {
       document.querySelector('#task-list input[type="checkbox"]').click();
-      await settled();
+      do await frameDone(); while (saveScheduled);
     }
-  }, n);
+    const steps = [...undoStack, ...redoStack];
+    if (typeof takeMembers !== 'function') {
+      return { steps: steps.length, textBytes: steps.reduce((sum, step) => sum + JSON.stringify(step.store).length, 0), slots: 0 };
+    }
+    const live = takeMembers();
+    const liveText = new Map(live.keys.map((key, i) => [key, live.texts[i]]));
+    const held = new Map();
+    const lists = new Set();
+    for (const { members } of steps) {
+      lists.add(members.keys);
+      lists.add(members.texts);
+      members.keys.forEach((key, i) => {
+        const text = members.texts[i];
+        if (liveText.get(key) !== text) held.set(`${key}\u0000${text}`, text.length);
+      });
+    }
+    let textBytes = 0;
+    for (const length of held.values()) textBytes += length;
+    let slots = 0;
+    for (const list of lists) if (list !== live.keys && list !== live.texts) slots += list.length;
+    return { steps: steps.length, textBytes, slots };
+  }, count);
 }
 
-function row(name, value, target) {
-  console.log(`${name.padEnd(40)}${value.padStart(14)}   ${target}`);
+async function benchEngine(engine, large) {
+  const browser = await openBrowser({ engine });
+  try {
+    const app = await browser.open({ now: NOW, storage: { [STORE_KEY]: large.text } });
+    const hasUndo = await app.evaluate(() => typeof undo === 'function');
+    const history = await tickAndWeigh(app, TICKS);
+    const times = {};
+    if (hasUndo) {
+      for (const op of ['undo', 'redo', 'mark all', 'edit']) times[op] = await timeOperation(app, op, ROUNDS);
+    }
+    app.assertNothingUnexpected();
+    app.close();
+    return { history, times };
+  } finally {
+    await browser.close();
+  }
+}
+
+function row(name, cells, target) {
+  console.log(`${name.padEnd(28)}${cells.map((v) => String(v).padStart(16)).join('')}   ${target}`);
 }
 
 async function main() {
   const large = largeStore();
-  const server = await startServer();
-  const browser = await launch(server);
-  try {
-    const { context, page } = await seededPage(browser, server, large.text);
-    await page.goto(`${server.origin}/`);
-    await page.waitForSelector('#task-list > li');
-    const hasUndo = await page.evaluate(() => typeof undo === 'function');
-    console.log(`large store: ${large.days} days, ${large.tasks} tasks, ${(large.text.length / 1024).toFixed(0)} KiB stored\n`);
-
-    const before = await heapAfterCollection(page);
-    await tick(page, TICKS);
-    const after = await heapAfterCollection(page);
-    const steps = await page.evaluate(() => (typeof undoStack === 'undefined' ? 0 : undoStack.length));
-    row(`history: heap added by ${TICKS} ticks`, `${((after - before) / 1048576).toFixed(1)} MiB`, `${steps} steps kept; target <= 10 MiB`);
-    row('stored text', `${(large.text.length / 1048576).toFixed(2)} MiB`, '');
-
-    if (hasUndo) {
-      const results = {};
-      results.undo = await timeOperation(page, 'undo', ROUNDS);
-      results.redo = await timeOperation(page, 'redo', ROUNDS);
-      results['mark all'] = await timeOperation(page, 'mark all', ROUNDS);
-      results.edit = await timeOperation(page, 'edit', ROUNDS);
-      console.log(`\nmedians of ${ROUNDS}, large store:`);
-      for (const [name, times] of Object.entries(results)) {
-        row(`${name}, handler`, `${median(times.handler).toFixed(2)} ms`, 'target <= 16 ms');
-        row(`${name}, to its frame`, `${median(times.frame).toFixed(2)} ms`, '');
-      }
-    } else {
-      console.log('\nthis page has no undo of its own: only the history figure is taken');
-    }
-    await context.close();
-  } finally {
-    await browser.close();
-    await server.close();
+  const results = {};
+  for (const engine of ENGINES) results[engine] = await benchEngine(engine, large);
+  console.log(`QIV undo benchmark: medians of ${ROUNDS}; large store: ${large.days} days, ${large.tasks} tasks, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
+  console.log('');
+  row('', ENGINES, 'target');
+  const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;
+  row(`history after ${TICKS} ticks`, ENGINES.map((e) => `${results[e].history.steps} steps`), '');
+  // A list slot is one reference: 8 bytes.
+  row('  held beyond the store', ENGINES.map((e) => mib(results[e].history.textBytes + 8 * results[e].history.slots)), '<= 10 MiB');
+  for (const op of ['undo', 'redo', 'mark all', 'edit']) {
+    if (!results[ENGINES[0]].times[op]) continue;
+    row(`${op}: handler`, ENGINES.map((e) => `${median(results[e].times[op].handler).toFixed(2)} ms`), '<= 16 ms');
+    row(`${op}: to its frame`, ENGINES.map((e) => `${median(results[e].times[op].frame).toFixed(2)} ms`), '');
   }
 }
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "framework/bridge_script.hpp"
-#include "framework/missing_runtime_dialog.hpp"
-#include "framework/private_origin.hpp"
-#include "framework/profile_folder.hpp"
-#include "framework/window_settings.hpp"
+#include "framework/bridge/bridge_script.hpp"
+#include "framework/window/missing_runtime_dialog.hpp"
+#include "framework/serving/private_origin.hpp"
+#include "framework/window/profile_folder.hpp"
+#include "framework/window/window_settings.hpp"
 
 namespace qiv::framework {
 namespace {

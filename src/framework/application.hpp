@@ -8,7 +8,7 @@
 
 #include "context/application_context.hpp"
 #include "framework/component.hpp"
-#include "framework/file_host.hpp"
+#include "framework/serving/file_host.hpp"
 #include "framework/open_window.hpp"
 #include "platform/platform.hpp"
 #include "platform/result.hpp"

@@ -1,7 +1,7 @@
 #include "framework/builder.hpp"
 
 #include "framework/application.hpp"
-#include "framework/invoke_key.hpp"
+#include "framework/bridge/invoke_key.hpp"
 
 namespace qiv::framework {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "framework/link_opener.hpp"
-#include "framework/updater.hpp"
-#include "framework/window_state.hpp"
+#include "framework/components/link_opener.hpp"
+#include "framework/components/updater.hpp"
+#include "framework/components/window_state.hpp"
 #include "lib/startup_thread.hpp"
 
 namespace qiv_lib {

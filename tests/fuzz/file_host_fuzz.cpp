@@ -12,7 +12,7 @@
 
 #include "context/asset_provider.hpp"
 #include "context/packed_asset_table.hpp"
-#include "framework/file_host.hpp"
+#include "framework/serving/file_host.hpp"
 #include "tests/unit/serving/fixture_table.hpp"
 
 namespace {

@@ -1,7 +1,8 @@
 'use strict';
 // A gallery of the day page in both themes at 900, 640 and 400 px, with and without the open dialog,
 // written as PNG files for a person to look at: into $QIV_ARTIFACTS/gallery, else the build
-// folder's artifacts/gallery.
+// folder's artifacts/gallery. Each engine writes its own, side by side: day-light-900-chromium.png
+// beside day-light-900-webkit.png.
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -32,12 +33,12 @@ for (const theme of ['light', 'dark']) {
     for (const width of WIDTHS) {
       await app.page.setViewportSize({ width, height: 700 });
       await app.row('Morning run').hover();
-      const day = path.join(GALLERY, `day-${theme}-${width}.png`);
+      const day = path.join(GALLERY, `day-${theme}-${width}-${qiv.engine}.png`);
       await app.page.screenshot({ path: day, animations: 'disabled' });
 
       await app.row('Water the plants').locator('.task-delete').click();
       await app.page.waitForSelector('#confirm-overlay:not([hidden])');
-      const dialog = path.join(GALLERY, `dialog-${theme}-${width}.png`);
+      const dialog = path.join(GALLERY, `dialog-${theme}-${width}-${qiv.engine}.png`);
       await app.page.screenshot({ path: dialog, animations: 'disabled' });
       await app.page.keyboard.press('Escape');
       written.push(day, dialog);

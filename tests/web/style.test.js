@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { useQiv } = require('./support/page');
+const { readPng } = require('./support/png');
 
 const qiv = useQiv();
 
@@ -89,6 +90,11 @@ function paletteColours(app) {
   }, PALETTE.map(([name]) => name));
 }
 
+// WebKit writes the strings of a custom property in double quotes; Chromium keeps them as written.
+function sameQuotes(tokens) {
+  return Object.fromEntries(Object.entries(tokens).map(([name, value]) => [name, value.replace(/'/g, '"')]));
+}
+
 function rootTokens(app) {
   return app.evaluate((names) => {
     const style = getComputedStyle(document.documentElement);
@@ -109,8 +115,8 @@ test('every palette colour has its light value, and its own different dark value
     assert.equal(dark[name], await resolveColour(app, darkValue), `${name} dark`);
     assert.notEqual(dark[name], light[name], `${name} changes with the theme`);
   }
-  assert.deepEqual(lightTokens, SHARED_TOKENS);
-  assert.deepEqual(darkTokens, SHARED_TOKENS, 'families, radii and curves do not change with the theme');
+  assert.deepEqual(sameQuotes(lightTokens), sameQuotes(SHARED_TOKENS));
+  assert.deepEqual(sameQuotes(darkTokens), sameQuotes(SHARED_TOKENS), 'families, radii and curves do not change with the theme');
 });
 
 test('the page takes its colours from the palette and follows a theme switch at once', async (t) => {
@@ -287,7 +293,8 @@ async function breakpointValues(app, width) {
   await settle(app);
   const values = [];
   for (const [selector, pseudo, prop] of BREAKPOINT_CASES) {
-    values.push((await computed(app, selector, [prop], pseudo))[prop]);
+    // WebKit computes 1.2 x 16 px as 19.200001px: lengths are compared to a thousandth of a pixel.
+    values.push((await computed(app, selector, [prop], pseudo))[prop].replace(/\d+\.\d+(?=px)/g, (n) => String(Number(Number(n).toFixed(3)))));
   }
   return values;
 }
@@ -512,4 +519,41 @@ test('headings use the heading family and all other text the body family; the th
   assert.deepEqual([...new Set(families.body)], [body]);
   assert.ok(families.body.length > 15, 'every control was looked at');
   assert.notEqual(families.glyph, body);
+});
+
+// [r, g, b] of a computed colour text; the distance of two such colours.
+const channels = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+const distance = (a, b) => Math.max(...a.map((v, i) => Math.abs(v - b[i])));
+
+test('the recurrence select is drawn in the palette on the screen, as tall as the field beside it, in both themes', async (t) => {
+  const app = await qiv.open(t, { viewport: { width: 900, height: 600 } });
+  for (const theme of ['light', 'dark']) {
+    await app.restart({ storage: { 'qiv-theme': theme } });
+    await app.page.locator('#new-task-input').blur();
+    const boxes = await app.evaluate(() => ['#new-task-input', '#recurrence-select', '#add-task-button'].map((selector) => {
+      const { x, y, width, height } = document.querySelector(selector).getBoundingClientRect();
+      return { x, y, width, height };
+    }));
+    assert.deepEqual(boxes.map((box) => Math.round(box.height)), [38, 38, 38], `${theme}: the field, the select and the button`);
+    const [surface, text, muted] = await Promise.all(['var(--color-surface)', 'var(--color-text)', 'var(--color-text-muted)']
+      .map(async (colour) => channels(await resolveColour(app, colour))));
+    const shot = readPng(await app.page.screenshot());
+    const select = boxes[1];
+    const middle = Math.round(select.y + select.height / 2);
+    const pixels = (fromX, toX, fromY, toY) => {
+      const found = [];
+      for (let y = Math.round(fromY); y <= Math.round(toY); y += 1) {
+        for (let x = Math.round(fromX); x <= Math.round(toX); x += 1) found.push(shot.pixel(x, y));
+      }
+      return found;
+    };
+    // The box between its border and its text is the surface, not a platform's own colour.
+    for (const pixel of pixels(select.x + 3, select.x + 6, middle - 2, middle + 2)) {
+      assert.ok(distance(pixel, surface) <= 2, `${theme}: the select's box shows ${pixel}, not the surface ${surface}`);
+    }
+    // Its text ("Once") in the text colour and its arrow in the muted one, each plainly seen.
+    const inked = (area, colour) => area.filter((pixel) => distance(pixel, colour) < distance(pixel, surface) / 3).length;
+    assert.ok(inked(pixels(select.x + 8, select.x + select.width - 28, middle - 5, middle + 5), text) >= 10, `${theme}: the select's text`);
+    assert.ok(inked(pixels(select.x + select.width - 22, select.x + select.width - 8, middle - 4, middle + 4), muted) >= 10, `${theme}: the select's arrow`);
+  }
 });

@@ -2,7 +2,7 @@
 // The theme: what "qiv-theme" holds, what the root and the theme button show, and what a switch touches.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { useQiv, zonedTime, THEME_KEY, STORE_KEY } = require('./support/page');
+const { useQiv, THEME_KEY, STORE_KEY } = require('./support/page');
 
 const qiv = useQiv();
 
@@ -97,23 +97,16 @@ test('a switch touches no task data and redraws nothing', async (t) => {
 
 test('a second window keeps its own theme until its next start, then shows the last stored choice', async (t) => {
   const app = await qiv.open(t);
-  const other = await app.context.newPage();
-  const errors = [];
-  other.on('pageerror', (err) => errors.push(String(err)));
-  await other.clock.setFixedTime(zonedTime('2025-01-08T10:00', 'UTC'));
-  await other.goto(`${app.origin}/`);
-  await other.waitForSelector('#task-list > li');
+  const other = await app.openWindow();
 
   await app.page.click('#theme-toggle');
   assert.equal((await themeState(app.page)).attribute, 'dark');
-  const untouched = await themeState(other);
+  const untouched = await themeState(other.page);
   assert.deepEqual([untouched.attribute, untouched.glyph, untouched.background], ['light', MOON, LIGHT_BG]);
 
   await other.reload();
-  await other.waitForSelector('#task-list > li');
-  const restarted = await themeState(other);
+  const restarted = await themeState(other.page);
   assert.deepEqual([restarted.attribute, restarted.glyph, restarted.background], ['dark', SUN, DARK_BG]);
-  assert.deepEqual(errors, []);
 });
 
 test('storage that refuses the theme still lets it be applied and switched, without an error', async (t) => {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "framework/bridge_script.hpp"
+#include "framework/bridge/bridge_script.hpp"
 #include "temporary_folder.hpp"
 
 namespace qiv {

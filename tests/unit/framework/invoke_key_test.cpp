@@ -10,8 +10,8 @@
 
 #include "fake_platform.hpp"
 #include "framework/builder.hpp"
-#include "framework/invoke_key.hpp"
-#include "framework/z85.hpp"
+#include "framework/bridge/invoke_key.hpp"
+#include "framework/bridge/z85.hpp"
 
 namespace qiv {
 namespace {

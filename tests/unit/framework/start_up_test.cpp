@@ -11,7 +11,7 @@
 #include "context/context_builder.hpp"
 #include "context/packed_asset_table.hpp"
 #include "fake_platform.hpp"
-#include "framework/link_opener.hpp"
+#include "framework/components/link_opener.hpp"
 #include "lib/run_application.hpp"
 #include "lib/startup_thread.hpp"
 #include "temporary_folder.hpp"

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "framework/asset_path.hpp"
-#include "framework/content_type.hpp"
-#include "framework/mime_sniffing.hpp"
-#include "framework/percent_decoding.hpp"
-#include "framework/policy_directives.hpp"
-#include "framework/reason_phrase.hpp"
-#include "framework/utf8_repair.hpp"
+#include "framework/serving/asset_path.hpp"
+#include "framework/serving/content_type.hpp"
+#include "framework/serving/mime_sniffing.hpp"
+#include "framework/serving/percent_decoding.hpp"
+#include "framework/serving/policy_directives.hpp"
+#include "framework/serving/reason_phrase.hpp"
+#include "framework/serving/utf8_repair.hpp"
 #include "tests/unit/serving/serving_support.hpp"
 
 namespace qiv::serving_test {

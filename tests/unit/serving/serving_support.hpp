@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/random_fill.hpp"
+#include "framework/serving/random_fill.hpp"
 
 namespace qiv::serving_test {
 

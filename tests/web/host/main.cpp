@@ -15,8 +15,8 @@
 
 #include "context/application_config.hpp"
 #include "context/packed_asset_table.hpp"
-#include "framework/file_host.hpp"
-#include "framework/private_origin.hpp"
+#include "framework/serving/file_host.hpp"
+#include "framework/serving/private_origin.hpp"
 #include "tests/web/host/http_connection.hpp"
 
 namespace {

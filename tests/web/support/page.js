@@ -1,6 +1,7 @@
 'use strict';
-// Opens the page in headless Chromium with a fixed clock, a chosen time zone and chosen storage,
-// and watches it for page errors, console errors and alerts that a test did not expect.
+// Opens the page on one engine (QIV_ENGINE: chromium, the default, or webkit) with a fixed clock,
+// a chosen time zone and chosen storage, and watches it for page errors, console errors and alerts
+// that a test did not expect.
 //
 //   const { useQiv } = require('./support/page');
 //   const qiv = useQiv();                       // one server and one browser for the test file
@@ -8,30 +9,20 @@
 //     const app = await qiv.open(t, { now: '2025-01-08T10:00', timeZone: 'Europe/Berlin' });
 //     await app.addTask('Read');
 //     assert.deepEqual(await app.rowTexts(), ['Read']);
-//   });                                         // closes the page; fails on unexpected errors/alerts
+//   });                                         // fails on unexpected errors/alerts
+//
+// Benchmarks open pages without node:test through openBrowser() (see its comment).
 
 const assert = require('node:assert/strict');
-const { after, before } = require('node:test');
-const { chromium } = require('playwright-core');
 const { startServer } = require('./server');
+const { engineName, sessionPool } = require('./engines');
+const { Page, Report } = require('./browser');
 
 const STORE_KEY = 'qiv-store';
 const THEME_KEY = 'qiv-theme';
 const CORRUPTED_KEY = 'qiv-corrupted-backup';
-
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-
-// The web-font services are out of reach here; an empty answer keeps the page from waiting on them.
-const FONT_SERVICES = /^https:\/\/fonts\.(googleapis|gstatic)\.com\//;
+const DEFAULT_NOW = '2025-01-08T10:00';
+const DEFAULT_VIEWPORT = { width: 1000, height: 800 };
 
 function timeZoneOffsetMs(instantMs, timeZone) {
   const parts = new Intl.DateTimeFormat('en-US', {
@@ -73,40 +64,30 @@ function writeStorage(entries) {
 }
 
 class QivPage {
-  constructor(context, page, origin, timeZone) {
-    this.context = context;
+  constructor(page, server, timeZone) {
     this.page = page;
-    this.origin = origin;
+    this.report = page.report;
+    this.server = server;
     this.timeZone = timeZone;
-    this.pageErrors = [];
-    this.consoleErrors = [];
-    this.consoleMessages = [];
-    this.alerts = [];
-    page.on('pageerror', (err) => this.pageErrors.push(String(err && err.stack ? err.stack : err)));
-    page.on('console', (msg) => {
-      this.consoleMessages.push({ type: msg.type(), text: msg.text() });
-      if (msg.type() === 'error') this.consoleErrors.push(msg.text());
-    });
-    page.on('dialog', (dialog) => {
-      this.alerts.push({ type: dialog.type(), message: dialog.message() });
-      dialog.accept().catch(() => {});
-    });
+    this.windows = [];
   }
 
   // Expected alerts and console errors are taken by the test (after settle() where they come from
   // a save); what is left fails it at the end.
   takeAlerts() {
-    return this.alerts.splice(0).map((a) => a.message);
+    return this.report.alerts.splice(0);
   }
 
   takeConsoleErrors() {
-    return this.consoleErrors.splice(0);
+    return this.report.consoleErrors.splice(0);
   }
 
   assertNothingUnexpected() {
-    assert.deepEqual(this.pageErrors, [], 'page errors');
-    assert.deepEqual(this.consoleErrors, [], 'console errors');
-    assert.deepEqual(this.alerts, [], 'alerts');
+    for (const app of [this, ...this.windows]) {
+      assert.deepEqual(app.report.pageErrors, [], 'page errors');
+      assert.deepEqual(app.report.consoleErrors, [], 'console errors');
+      assert.deepEqual(app.report.alerts, [], 'alerts');
+    }
   }
 
   async reload() {
@@ -116,14 +97,26 @@ class QivPage {
 
   // Starts the page again in the same window: storage keeps what it holds but for the keys given
   // (a null value removes a key), and the clock is set to `now`, wall time in the page's zone.
-  // Works with the default fixed clock.
   async restart({ now, storage } = {}) {
     await this.settle();
     if (storage) {
       await this.page.evaluate(writeStorage, storageEntries(storage));
     }
-    if (now) await this.page.clock.setFixedTime(zonedTime(now, this.timeZone));
+    const { front } = this.page.session;
+    if (now) front.setPageSettings({ ...front.pageSettings(), now: zonedTime(now, this.timeZone).getTime() });
     await this.reload();
+  }
+
+  // A second window on the same page and storage, started and watched like the first.
+  async openWindow() {
+    const { session } = this.page;
+    await this.page.focusWindow();
+    const { handle } = await session.post('/window/new', { type: 'window' });
+    const other = new QivPage(new Page(session, handle, new Report()), this.server, this.timeZone);
+    this.windows.push(other);
+    await other.page.goto(`${this.server.origin}/`);
+    await other.page.waitForSelector('#task-list > li');
+    return other;
   }
 
   // Writes a store change that is still waiting for its frame, so that storage, the streak line
@@ -213,21 +206,34 @@ class QivPage {
   }
 }
 
-// One server and one browser per test file; every open() gets a fresh context (fresh storage).
-function useQiv() {
-  let server;
-  let browser;
-  before(async () => {
-    server = await startServer();
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: [...CHROMIUM_ARGS, `--host-resolver-rules=${server.hostResolverRules}`],
-    });
-  });
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
+// Leaves a session as a fresh one: one window, on a blank page of the origin, storage empty.
+async function resetSession(session, server) {
+  if (!session.mainHandle) {
+    session.mainHandle = await session.get('/window');
+    session.currentHandle = session.mainHandle;
+  }
+  const handles = await session.get('/window/handles');
+  if (handles.length > 1 || session.currentHandle !== session.mainHandle) {
+    for (const handle of handles) {
+      if (handle === session.mainHandle) continue;
+      await session.post('/window', { handle });
+      await session.command('DELETE', '/window');
+    }
+    await session.post('/window', { handle: session.mainHandle });
+    session.currentHandle = session.mainHandle;
+  }
+  await session.command('DELETE', '/actions');
+  await session.post('/url', { url: server.seedUrl });
+  await session.execute('localStorage.clear(); sessionStorage.clear();');
+}
+
+// The page on one engine without node:test, for benchmarks and tools:
+//   const browser = await openBrowser({ engine: 'webkit' });
+//   const app = await browser.open({ now, storage });   // as qiv.open below, without `t`
+//   ...; app.assertNothingUnexpected(); app.close(); await browser.close();
+async function openBrowser({ engine = engineName() } = {}) {
+  const server = await startServer();
+  const pool = sessionPool(engine, server);
 
   // options:
   //   now       wall-clock time in `timeZone` at page load (default '2025-01-08T10:00', a Wednesday)
@@ -235,57 +241,67 @@ function useQiv() {
   //   storage   { key: value } put into localStorage before the page loads; non-text values are
   //             stored as their JSON text
   //   clock     'fixed' (Date never moves, timers run in real time; the default) or 'paused'
-  //             (Date and timers move only through app.page.clock.runFor / fastForward)
+  //             (Date, timers and frames move only through app.page.clock.runFor)
   //   viewport  { width, height }
   //   failStorageWrites  every localStorage write throws from the first line of the page on
   //   waitFor   selector that marks the page as started (default: the day list's first item)
-  async function open(t, options = {}) {
+  //   initScript  a function run in the page before any of its own script (benchmarks' probes)
+  async function open(options = {}) {
     const timeZone = options.timeZone || 'UTC';
-    const now = zonedTime(options.now || '2025-01-08T10:00', timeZone);
-    const context = await browser.newContext({
-      timezoneId: timeZone,
-      locale: 'en-US',
-      viewport: options.viewport || { width: 1000, height: 800 },
+    const now = zonedTime(options.now || DEFAULT_NOW, timeZone);
+    const session = await pool.take(timeZone);
+    await resetSession(session, server);
+    const page = new Page(session, session.mainHandle, new Report());
+    if (options.storage) await session.execute(`(${writeStorage})(arguments[0]);`, [storageEntries(options.storage)]);
+    await page.setViewportSize(options.viewport || DEFAULT_VIEWPORT);
+    await page.mouse.move(0, 0);
+    session.front.setPageSettings({
+      now: now.getTime(),
+      clock: options.clock || 'fixed',
+      failStorageWrites: !!options.failStorageWrites,
+      initScript: options.initScript ? options.initScript.toString() : undefined,
     });
-    await context.route(FONT_SERVICES, (route) => route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
-    const page = await context.newPage();
-    const app = new QivPage(context, page, server.origin, timeZone);
-    t.after(async () => {
-      await app.settle().catch(() => {});
-      await context.close();
-      app.assertNothingUnexpected();
-    });
-
-    if (options.storage) {
-      // A blank page of the same origin, so storage is filled before the script first reads it.
-      const seedUrl = `${server.origin}/__seed__`;
-      await context.route(seedUrl, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!DOCTYPE html><title>seed</title>' }));
-      await page.goto(seedUrl);
-      await page.evaluate(writeStorage, storageEntries(options.storage));
-      await context.unroute(seedUrl);
-    }
-
-    if (options.failStorageWrites) {
-      await context.addInitScript(() => {
-        Storage.prototype.setItem = function setItem() {
-          throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-        };
-      });
-    }
-
-    if (options.clock === 'paused') {
-      // The installed clock runs until paused; starting it early keeps the pause from lying behind it.
-      await page.clock.install({ time: new Date(now.getTime() - 3600 * 1000) });
-      await page.clock.pauseAt(now);
-    } else {
-      await page.clock.setFixedTime(now);
-    }
+    const app = new QivPage(page, server, timeZone);
+    app.close = () => pool.give(session);
     await page.goto(`${server.origin}/`);
     await page.waitForSelector(options.waitFor || '#task-list > li');
     return app;
   }
 
-  return { open, get origin() { return server.origin; } };
+  return {
+    engine,
+    origin: server.origin,
+    open,
+    close: async () => {
+      await pool.close();
+      await server.close();
+    },
+  };
 }
 
-module.exports = { useQiv, zonedTime, STORE_KEY, THEME_KEY, CORRUPTED_KEY };
+// One server and one browser per test file; every open() gets a fresh window and storage.
+function useQiv() {
+  const { after, before } = require('node:test');
+  let browser;
+  before(async () => {
+    browser = await openBrowser();
+  });
+  after(async () => {
+    if (browser) await browser.close();
+  });
+
+  async function open(t, options = {}) {
+    const app = await browser.open(options);
+    t.after(async () => {
+      await app.settle().catch(() => {});
+      for (const window of app.windows) await window.settle().catch(() => {});
+      app.close();
+      app.assertNothingUnexpected();
+    });
+    return app;
+  }
+
+  return { open, get engine() { return browser.engine; } };
+}
+
+module.exports = { useQiv, openBrowser, zonedTime, STORE_KEY, THEME_KEY, CORRUPTED_KEY };

@@ -8,7 +8,7 @@
 
 #include "context/application_config.hpp"
 #include "context/asset_provider.hpp"
-#include "framework/random_fill.hpp"
+#include "framework/serving/random_fill.hpp"
 #include "platform/resource_request.hpp"
 
 namespace qiv::framework {

@@ -1,4 +1,4 @@
-#include "framework/updater.hpp"
+#include "framework/components/updater.hpp"
 
 namespace qiv::framework {
 

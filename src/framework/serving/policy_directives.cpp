@@ -1,4 +1,4 @@
-#include "framework/policy_directives.hpp"
+#include "framework/serving/policy_directives.hpp"
 
 #include <algorithm>
 

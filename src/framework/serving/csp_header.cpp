@@ -1,10 +1,10 @@
-#include "framework/csp_header.hpp"
+#include "framework/serving/csp_header.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "framework/policy_directives.hpp"
+#include "framework/serving/policy_directives.hpp"
 
 namespace qiv::framework {
 namespace {

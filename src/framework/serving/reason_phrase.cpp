@@ -1,4 +1,4 @@
-#include "framework/reason_phrase.hpp"
+#include "framework/serving/reason_phrase.hpp"
 
 #include <array>
 #include <utility>

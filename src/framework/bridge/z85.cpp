@@ -1,4 +1,4 @@
-#include "framework/z85.hpp"
+#include "framework/bridge/z85.hpp"
 
 namespace qiv::framework {
 namespace {

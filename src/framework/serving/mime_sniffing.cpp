@@ -1,4 +1,4 @@
-#include "framework/mime_sniffing.hpp"
+#include "framework/serving/mime_sniffing.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "framework/profile_folder.hpp"
+#include "framework/window/profile_folder.hpp"
 
 #include <system_error>
 

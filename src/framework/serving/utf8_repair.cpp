@@ -1,4 +1,4 @@
-#include "framework/utf8_repair.hpp"
+#include "framework/serving/utf8_repair.hpp"
 
 namespace qiv::framework {
 namespace {

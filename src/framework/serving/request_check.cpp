@@ -1,4 +1,4 @@
-#include "framework/request_check.hpp"
+#include "framework/serving/request_check.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "framework/window_settings.hpp"
+#include "framework/window/window_settings.hpp"
 
 namespace qiv::framework {
 namespace {

@@ -1,9 +1,9 @@
-#include "framework/invoke_key.hpp"
+#include "framework/bridge/invoke_key.hpp"
 
 #include <array>
 #include <stdexcept>
 
-#include "framework/z85.hpp"
+#include "framework/bridge/z85.hpp"
 
 namespace qiv::framework {
 

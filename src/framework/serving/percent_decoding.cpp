@@ -1,4 +1,4 @@
-#include "framework/percent_decoding.hpp"
+#include "framework/serving/percent_decoding.hpp"
 
 namespace qiv::framework {
 namespace {

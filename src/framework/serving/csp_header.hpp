@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "context/asset_table.hpp"
-#include "framework/random_fill.hpp"
+#include "framework/serving/random_fill.hpp"
 
 namespace qiv::framework {
 

@@ -1,13 +1,13 @@
-#include "framework/file_host.hpp"
+#include "framework/serving/file_host.hpp"
 
 #include <array>
 
-#include "framework/asset_path.hpp"
-#include "framework/content_type.hpp"
-#include "framework/csp_header.hpp"
-#include "framework/reason_phrase.hpp"
-#include "framework/request_check.hpp"
-#include "framework/utf8_repair.hpp"
+#include "framework/serving/asset_path.hpp"
+#include "framework/serving/content_type.hpp"
+#include "framework/serving/csp_header.hpp"
+#include "framework/serving/reason_phrase.hpp"
+#include "framework/serving/request_check.hpp"
+#include "framework/serving/utf8_repair.hpp"
 
 namespace qiv::framework {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/missing_runtime_dialog.hpp"
+#include "framework/window/missing_runtime_dialog.hpp"
 
 namespace qiv::framework {
 

@@ -1,7 +1,7 @@
-#include "framework/asset_path.hpp"
+#include "framework/serving/asset_path.hpp"
 
-#include "framework/percent_decoding.hpp"
-#include "framework/utf8_repair.hpp"
+#include "framework/serving/percent_decoding.hpp"
+#include "framework/serving/utf8_repair.hpp"
 
 namespace qiv::framework {
 

@@ -1,9 +1,9 @@
-#include "framework/content_type.hpp"
+#include "framework/serving/content_type.hpp"
 
 #include <array>
 #include <utility>
 
-#include "framework/mime_sniffing.hpp"
+#include "framework/serving/mime_sniffing.hpp"
 
 namespace qiv::framework {
 namespace {

@@ -1,0 +1,158 @@
+'use strict';
+// Starts a browser session on one engine: Chromium through chromedriver (headless), or WebKitGTK's
+// MiniBrowser through WebKitWebDriver on a private Xvfb display. The time zone and language are
+// the browser's process environment, so each zone gets its own driver and session.
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { Session, startDriver } = require('./webdriver');
+
+const ENGINES = ['chromium', 'webkit'];
+const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const DOUBLE_CLICK_MS = 200;
+
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-extensions',
+  '--lang=en-US',
+  // Playwright's headless defaults, which the tests were written against: no scrollbars, and a
+  // screen large enough for any viewport a test asks for.
+  '--hide-scrollbars',
+  '--window-size=1920,1200',
+];
+
+function engineName() {
+  const name = process.env.QIV_ENGINE || 'chromium';
+  if (!ENGINES.includes(name)) throw new Error(`QIV_ENGINE must be one of ${ENGINES.join(', ')}, not "${name}"`);
+  return name;
+}
+
+// One X server for every WebKitGTK session of this process, on a display it picks itself.
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-2000); });
+    child.once('error', reject);
+    child.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}: ${stderr}`)));
+    let text = '';
+    child.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (!text.includes('\n')) return;
+      child.removeAllListeners('exit');
+      resolve({
+        display: `:${text.trim()}`,
+        close: () => new Promise((done) => {
+          if (child.exitCode !== null || child.signalCode !== null) return done();
+          child.once('exit', () => done());
+          return child.kill('SIGTERM');
+        }),
+      });
+    });
+  });
+}
+
+// MiniBrowser's own GTK settings, in a folder of this process: its toolbar shrunk, so that its
+// window may be as narrow as the narrowest viewport a test asks for (the page is not styled by
+// GTK), and a short double-click time, so that clicks of separate commands do not count as one
+// multiple click.
+function gtkConfigHome(shared) {
+  if (!shared.configHome) {
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'qiv-minibrowser-'));
+    fs.mkdirSync(path.join(home, 'gtk-3.0'));
+    fs.writeFileSync(path.join(home, 'gtk-3.0', 'settings.ini'), `[Settings]\ngtk-double-click-time=${DOUBLE_CLICK_MS}\n`);
+    fs.writeFileSync(path.join(home, 'gtk-3.0', 'gtk.css'),
+      'window > box > box * { font-size: 1px; min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; }\n');
+    shared.configHome = home;
+  }
+  return shared.configHome;
+}
+
+function baseEnv(timeZone) {
+  const env = { ...process.env, TZ: timeZone, LANG: 'en_US.UTF-8', LANGUAGE: 'en_US' };
+  delete env.LC_ALL;
+  delete env.LC_MESSAGES;
+  return env;
+}
+
+// Resolves to a session with its own front server (session.front).
+async function launch(engine, server, timeZone, shared) {
+  const front = await server.addFront();
+  let session;
+  let driver;
+  if (engine === 'chromium') {
+    driver = await startDriver('chromedriver', [], baseEnv(timeZone));
+    session = await Session.create(driver.base, {
+      browserName: 'chrome',
+      unhandledPromptBehavior: 'accept',
+      'goog:chromeOptions': {
+        binary: '/usr/bin/chromium',
+        args: [...CHROMIUM_ARGS, `--host-resolver-rules=${front.hostResolverRules}`],
+      },
+    });
+  } else {
+    if (!shared.xvfb) shared.xvfb = startXvfb();
+    const { display } = await shared.xvfb;
+    driver = await startDriver('WebKitWebDriver', [], { ...baseEnv(timeZone), DISPLAY: display, XDG_CONFIG_HOME: gtkConfigHome(shared) });
+    session = await Session.create(driver.base, {
+      browserName: 'MiniBrowser',
+      unhandledPromptBehavior: 'accept',
+      proxy: { proxyType: 'manual', httpProxy: front.proxy, sslProxy: front.proxy },
+      'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+    });
+  }
+  session.front = front;
+  session.engine = engine;
+  // WebKitGTK counts clicks at one spot within the double-click time as one multiple click, even
+  // across commands; chromedriver starts each command's clicks afresh.
+  session.multiClickMs = engine === 'webkit' ? DOUBLE_CLICK_MS : 0;
+  session.display = shared.xvfb ? (await shared.xvfb).display : null;
+  session.timeZone = timeZone;
+  session.close = async () => {
+    await session.delete();
+    await driver.close();
+    await front.close();
+  };
+  return session;
+}
+
+// Sessions of one engine: a test takes one of its time zone that no other test holds (a new one if
+// none is free) and gives it back when it ends, so that tests may run side by side.
+function sessionPool(engine, server) {
+  const shared = {};
+  const all = [];
+  const free = [];
+  return {
+    async take(timeZone) {
+      const index = free.findIndex((session) => session.timeZone === timeZone);
+      if (index >= 0) return free.splice(index, 1)[0];
+      const launching = launch(engine, server, timeZone, shared);
+      all.push(launching);
+      return launching;
+    },
+    give(session) {
+      free.push(session);
+    },
+    async close() {
+      const launched = await Promise.allSettled(all);
+      await Promise.all(launched.filter((l) => l.status === 'fulfilled').map((l) => l.value.close()));
+      all.length = 0;
+      free.length = 0;
+      if (shared.xvfb) await (await shared.xvfb).close();
+      if (shared.configHome) fs.rmSync(shared.configHome, { recursive: true, force: true });
+    },
+  };
+}
+
+module.exports = { ENGINES, engineName, sessionPool };

@@ -1,0 +1,102 @@
+'use strict';
+// A small W3C WebDriver client over node's fetch: sessions, commands and driver processes. Both
+// engines are driven through it (chromedriver and WebKitWebDriver), so they get the same verbs.
+
+const { spawn } = require('node:child_process');
+const net = require('node:net');
+
+class WebDriverError extends Error {
+  constructor(command, value) {
+    super(`${command}: ${value.error}${value.message ? `: ${value.message}` : ''}`);
+    this.code = value.error;
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// Starts a driver binary on a free port and resolves once it answers /status.
+async function startDriver(binary, args, env) {
+  const port = await freePort();
+  const child = spawn(binary, [`--port=${port}`, ...args], { stdio: ['ignore', 'ignore', 'pipe'], env });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-4000); });
+  const base = `http://127.0.0.1:${port}`;
+  for (let tries = 0; ; tries += 1) {
+    if (child.exitCode !== null) throw new Error(`${binary} exited with ${child.exitCode}: ${stderr}`);
+    try {
+      const res = await fetch(`${base}/status`);
+      if (res.ok) break;
+    } catch { /* not listening yet */ }
+    if (tries > 200) throw new Error(`${binary} did not answer on port ${port}: ${stderr}`);
+    await sleep(25);
+  }
+  return {
+    base,
+    close: () => new Promise((resolve) => {
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
+      child.once('exit', () => resolve());
+      return child.kill('SIGTERM');
+    }),
+  };
+}
+
+class Session {
+  constructor(base, id, capabilities) {
+    this.base = base;
+    this.id = id;
+    this.capabilities = capabilities;
+  }
+
+  static async create(base, capabilities) {
+    const res = await fetch(`${base}/session`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ capabilities: { alwaysMatch: capabilities } }),
+    });
+    const body = await res.json();
+    if (!res.ok || body.value.error) throw new WebDriverError('new session', body.value);
+    return new Session(base, body.value.sessionId, body.value.capabilities);
+  }
+
+  async command(method, path, body) {
+    const res = await fetch(`${this.base}/session/${this.id}${path}`, {
+      method,
+      headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await res.text();
+    const parsed = text ? JSON.parse(text) : { value: null };
+    if (!res.ok || (parsed.value && parsed.value.error)) throw new WebDriverError(`${method} ${path}`, parsed.value);
+    return parsed.value;
+  }
+
+  get(path) { return this.command('GET', path); }
+
+  post(path, body = {}) { return this.command('POST', path, body); }
+
+  // Runs `source` (a function body) in the page; a returned promise is waited for.
+  execute(source, args = []) {
+    return this.post('/execute/sync', { script: source, args });
+  }
+
+  actions(sources) {
+    return this.post('/actions', { actions: sources });
+  }
+
+  async delete() {
+    await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' }).catch(() => {});
+  }
+}
+
+module.exports = { Session, startDriver, freePort, sleep, WebDriverError };
