@@ -22,10 +22,10 @@ const ROUNDS = Number(process.argv[2]) || 20;
 const ENGINES = (process.argv[3] || 'chromium,webkit').split(',');
 const TICKS = 60;
 
-// Runs in the page: `count` times, waits for the last write, prepares the operation and times it
-// from its start to the end of its handler and to the start of its frame.
-function timeOperation(app, op, count) {
-  return app.evaluate(async ({ name, n }) => {
+// Runs in the page once: waits for the last write, prepares the operation and times it from its
+// start to the end of its handler and to the start of its frame. One round a call keeps each call short.
+function timeOnce(app, op, round) {
+  return app.evaluate(async ({ name, i }) => {
     const frameDone = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     // Until the page's own write is done, and one frame more.
     const settled = async () => {
@@ -40,37 +40,47 @@ function timeOperation(app, op, count) {
         await settled();
         return () => document.getElementById('mark-all-btn').click();
       },
-      edit: (i) => {
+      edit: () => {
         editTaskInline(currentTasks[0].id);
         const field = document.querySelector('.inline-edit');
         field.value = `Edited ${i}`;
         return () => field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
       },
     }[name];
-    const times = { handler: [], frame: [] };
-    for (let i = 0; i < n; i += 1) {
-      await settled();
-      const start = await prepare(i);
-      const begin = performance.now();
-      const framed = new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
-      start();
-      times.handler.push(performance.now() - begin);
-      times.frame.push((await framed) - begin);
-    }
     await settled();
-    return times;
-  }, { name: op, n: count });
+    const start = await prepare();
+    const begin = performance.now();
+    const framed = new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+    start();
+    const handler = performance.now() - begin;
+    const frame = (await framed) - begin;
+    await settled();
+    return { handler, frame };
+  }, { name: op, i: round });
 }
 
-// Ticks the first task `count` times, one step each, each write on the page's own time; then
-// counts what the history holds beyond the live store.
-function tickAndWeigh(app, count) {
-  return app.evaluate(async (n) => {
+async function timeOperation(app, op, count) {
+  const times = { handler: [], frame: [] };
+  for (let i = 0; i < count; i += 1) {
+    const { handler, frame } = await timeOnce(app, op, i);
+    times.handler.push(handler);
+    times.frame.push(frame);
+  }
+  return times;
+}
+
+// Ticks the first task once, a step, and waits for its write on the page's own time.
+function tickOnce(app) {
+  return app.evaluate(async () => {
     const frameDone = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    for (let i = 0; i < n; i += 1) {
-      document.querySelector('#task-list input[type="checkbox"]').click();
-      do await frameDone(); while (saveScheduled);
-    }
+    document.querySelector('#task-list input[type="checkbox"]').click();
+    do await frameDone(); while (saveScheduled);
+  });
+}
+
+// What the history holds beyond the live store.
+function weighHistory(app) {
+  return app.evaluate(() => {
     const steps = [...undoStack, ...redoStack];
     if (typeof takeMembers !== 'function') {
       return { steps: steps.length, textBytes: steps.reduce((sum, step) => sum + JSON.stringify(step.store).length, 0), slots: 0 };
@@ -92,7 +102,7 @@ function tickAndWeigh(app, count) {
     let slots = 0;
     for (const list of lists) if (list !== live.keys && list !== live.texts) slots += list.length;
     return { steps: steps.length, textBytes, slots };
-  }, count);
+  });
 }
 
 async function benchEngine(engine, large) {
@@ -100,7 +110,8 @@ async function benchEngine(engine, large) {
   try {
     const app = await browser.open({ now: NOW, storage: { [STORE_KEY]: large.text } });
     const hasUndo = await app.evaluate(() => typeof undo === 'function');
-    const history = await tickAndWeigh(app, TICKS);
+    for (let i = 0; i < TICKS; i += 1) await tickOnce(app);
+    const history = await weighHistory(app);
     const times = {};
     if (hasUndo) {
       for (const op of ['undo', 'redo', 'mark all', 'edit']) times[op] = await timeOperation(app, op, ROUNDS);
