@@ -723,10 +723,13 @@ function setOwnMember(object, key, value) {
 
 // The store that a step holds. A member whose text equals the live one is taken over from the live
 // store, which is about to be dropped: it is what reading that text would give, without the work.
+// An undone import can bring back ids above the task-id counter; it is raised past the members read
+// here (the live ones are below it already), so that new tasks still get fresh ids.
 function storeOfSnapshot(snapshot, present) {
   const { keys, texts } = snapshot.members;
   let presentIndex = null;
   const restored = {};
+  const read = {};
   for (let i = 0; i < keys.length; i += 1) {
     const key = keys[i];
     let at = i;
@@ -734,8 +737,16 @@ function storeOfSnapshot(snapshot, present) {
       if (!presentIndex) presentIndex = new Map(present.keys.map((k, j) => [k, j]));
       at = presentIndex.has(key) ? presentIndex.get(key) : -1;
     }
-    setOwnMember(restored, key, at >= 0 && present.texts[at] === texts[i] ? store[key] : JSON.parse(texts[i]));
+    if (at >= 0 && present.texts[at] === texts[i]) {
+      setOwnMember(restored, key, store[key]);
+    } else {
+      const value = JSON.parse(texts[i]);
+      setOwnMember(restored, key, value);
+      setOwnMember(read, key, value);
+    }
   }
+  const largestId = checkStoreShape(read);
+  if (largestId > globalTaskIdCounter) globalTaskIdCounter = largestId;
   return restored;
 }
 
@@ -755,9 +766,6 @@ function stepHistory(from, to) {
   const present = takeMembers();
   to.push(makeSnapshot(present, currentDateKey));
   store = storeOfSnapshot(snapshot, present);
-  // An undone import can bring back ids above the counter; new tasks must still get fresh ids.
-  const largestId = checkStoreShape(store);
-  if (largestId > globalTaskIdCounter) globalTaskIdCounter = largestId;
   currentDate = parseDateKey(snapshot.dateKey);
   syncDateKey();
   saveStore();

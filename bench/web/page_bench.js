@@ -193,7 +193,12 @@ async function main() {
   if (ENGINES.some((e) => !results[e].failure.ok)) process.exitCode = 1;
 }
 
-main().catch((err) => {
-  console.error(err);
-  process.exit(1);
-});
+// The undo benchmark reuses the large store.
+module.exports = { largeStore, median, NOW };
+
+if (require.main === module) {
+  main().catch((err) => {
+    console.error(err);
+    process.exit(1);
+  });
+}

@@ -126,7 +126,8 @@ test('while the dialog is open, neither focus nor keys reach the page behind it;
   }
   await app.page.click('#confirm-message');
   await app.page.keyboard.press('Shift+Tab');
-  await app.page.keyboard.type('typed behind');
+  // No space: it would press whichever dialog button has the focus.
+  await app.page.keyboard.type('typedbehind');
   assert.equal(await app.page.inputValue('#new-task-input'), '');
   assert.equal(await app.evaluate(() => isConfirmOpen), true);
 
@@ -138,23 +139,26 @@ test('while the dialog is open, neither focus nor keys reach the page behind it;
   assert.deepEqual(await app.rowTexts(), ['B', 'After']);
 });
 
-// Runs in the page: fills storage with one filler value until no more than `slack` characters
-// would still fit, and returns the filler's length.
-function fillStorage(slack) {
-  localStorage.removeItem('filler');
-  let fits = 0;
-  let refused = 32 * 1024 * 1024;
-  while (refused - fits > 1) {
-    const length = Math.floor((fits + refused) / 2);
+// Fills storage with one filler value until no more than `slack` characters would still fit;
+// one probe a call, so that no call runs long.
+async function fillStorage(app, slack) {
+  const fits = (length) => app.evaluate((n) => {
     try {
-      localStorage.setItem('filler', 'f'.repeat(length));
-      fits = length;
+      localStorage.setItem('filler', 'f'.repeat(n));
+      return true;
     } catch {
-      refused = length;
+      return false;
     }
+  }, length);
+  await app.evaluate(() => localStorage.removeItem('filler'));
+  let low = 0;
+  let high = 1 << 20;
+  while (await fits(high)) { low = high; high *= 2; }
+  while (high - low > 1) {
+    const mid = Math.floor((low + high) / 2);
+    if (await fits(mid)) low = mid; else high = mid;
   }
-  localStorage.setItem('filler', 'f'.repeat(Math.max(0, fits - slack)));
-  return fits;
+  assert.ok(await fits(Math.max(0, low - slack)));
 }
 
 test('unreadable stored text is kept under "qiv-corrupted-backup" in a full storage, and the alert says whether it was', async (t) => {
@@ -171,7 +175,7 @@ test('unreadable stored text is kept under "qiv-corrupted-backup" in a full stor
       localStorage.removeItem('filler');
       localStorage.setItem('qiv-store', text);
     }, [CORRUPTED_KEY, corrupt]);
-    assert.ok(await app.evaluate(fillStorage, slack) > 0);
+    await fillStorage(app, slack);
     await app.reload();
     assert.deepEqual(app.takeAlerts(), [alertText], `room for ${slack}`);
     assert.equal(await app.storageText(CORRUPTED_KEY) === corrupt, kept, `room for ${slack}`);

@@ -187,7 +187,7 @@ test('with an empty list, undo and redo write nothing and draw nothing', async (
   const mark = (value) => app.evaluate((v) => { document.querySelector('#task-list > li').dataset.kept = v; }, value);
   const unchanged = async (value) => {
     assert.deepEqual(await app.storageWrites(), []);
-    assert.equal(await app.page.getAttribute('#task-list > li', 'data-kept'), value);
+    assert.equal(await app.page.getAttribute('#task-list > li:first-child', 'data-kept'), value);
   };
   await mark('start');
   await app.recordStorageWrites();
