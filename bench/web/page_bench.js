@@ -137,7 +137,7 @@ async function checkFailureAtQuota(browser) {
 }
 
 function row(name, cells, target) {
-  const cell = (v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : String(v)).padStart(12);
+  const cell = (v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : String(v)).padStart(16);
   console.log(`${name.padEnd(30)}${cells.map(cell).join('')}   ${target}`);
 }
 

@@ -195,7 +195,7 @@ class Page {
   // WebDriver keeps the pointer inside the viewport, where test tools let it leave: a move past an
   // edge ends on that edge, which is outside every element of the page but the root.
   clampToViewport(x, y) {
-    const { width, height } = this.session.viewport || { width: Infinity, height: Infinity };
+    const { width, height } = (this.session.viewports && this.session.viewports.get(this.handle)) || { width: Infinity, height: Infinity };
     return { x: Math.min(Math.max(x, 0), width - 1), y: Math.min(Math.max(y, 0), height - 1) };
   }
 
@@ -394,6 +394,9 @@ class Page {
   // Sizes the window so that the page's viewport is width x height CSS pixels.
   async setViewportSize({ width, height }) {
     await this.focusWindow();
+    if (!this.session.viewports) this.session.viewports = new Map();
+    const now = this.session.viewports.get(this.handle);
+    if (now && now.width === width && now.height === height) return;
     if (!this.session.frameDelta) {
       await this.session.post('/window/rect', { width, height });
       const inner = await this.session.execute('return [innerWidth, innerHeight];');
@@ -408,7 +411,7 @@ class Page {
       if (Date.now() > deadline) throw new Error(`setViewportSize: the viewport is ${inner[0]}x${inner[1]}, not ${width}x${height}`);
       await sleep(POLL_MS);
     }
-    this.session.viewport = { width, height };
+    this.session.viewports.set(this.handle, { width, height });
   }
 
   // The viewport as PNG; animations: 'disabled' ends finite animations and stops endless ones first.

@@ -112,6 +112,8 @@ async function launch(engine, server, timeZone, shared) {
       'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
     });
   }
+  // A benchmark's measuring loop runs in one script; the drivers' default of 30 s is too short for it.
+  await session.post('/timeouts', { script: 300000 });
   session.front = front;
   session.engine = engine;
   // WebKitGTK counts clicks at one spot within the double-click time as one multiple click, even

@@ -63,6 +63,18 @@ function inPage(settings) {
   FakeDate.parse = real.Date.parse;
   FakeDate.UTC = real.Date.UTC;
   window.Date = FakeDate;
+  // A date format asked for "now" (no date given) reads the same clock.
+  const formats = Intl.DateTimeFormat.prototype;
+  const realFormat = Object.getOwnPropertyDescriptor(formats, 'format').get;
+  Object.defineProperty(formats, 'format', {
+    configurable: true,
+    get() {
+      const format = realFormat.call(this);
+      return (date) => format(date === undefined ? now : date);
+    },
+  });
+  const realParts = formats.formatToParts;
+  formats.formatToParts = function formatToParts(date) { return realParts.call(this, date === undefined ? now : date); };
   if (settings.clock !== 'paused') return;
 
   // A paused clock: Date, timers and frames move only when the driver runs the clock on.
