@@ -1491,6 +1491,7 @@ function setupDragAndDrop() {
     if (event.cancelable) event.preventDefault();
     dropAt(touch.clientY);
   }, { passive: false });
+}
 
 // ---- Backup: export to and import from a JSON file ----
 

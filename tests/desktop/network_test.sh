@@ -5,6 +5,9 @@
 source "$(dirname "$0")/desktop_lib.sh"
 : "${QIV_RESOLVER:?QIV_RESOLVER names the logging resolver library}"
 : "${QIV_RELEASE_HOST:?QIV_RELEASE_HOST names the host of the update endpoint}"
+# The shared proxy would keep every name from being looked up at all; here the logging resolver
+# refuses each lookup at once instead, so the app still waits on nothing outside.
+unset http_proxy https_proxy
 
 export QIV_RESOLVER_LOG="$WORK/lookups"
 : >"$QIV_RESOLVER_LOG"
