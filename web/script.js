@@ -780,7 +780,9 @@ const MONTH_HEADERS_HTML = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
 const weekdayShortFormat = new Intl.DateTimeFormat('en-US', { weekday: 'short' });
 const monthShortFormat = new Intl.DateTimeFormat('en-US', { month: 'short' });
 const monthHeadingFormat = new Intl.DateTimeFormat('en-US', { weekday: 'long', month: 'long', day: 'numeric' });
-const yearTooltipFormat = new Intl.DateTimeFormat('en-US', { weekday: 'short', month: 'short', day: 'numeric' });
+// The year's 366 tooltips read "Wed, Jan 1": the names are taken once, the rest is put together.
+const WEEKDAY_SHORT_NAMES = Array.from({ length: 7 }, (_, i) => weekdayShortFormat.format(new Date(2024, 0, 7 + i)));
+const MONTH_SHORT_NAMES = Array.from({ length: 12 }, (_, i) => monthShortFormat.format(new Date(2024, i, 1)));
 
 const YEAR_CELL_PX = 14;
 const YEAR_GAP_PX = 8;
@@ -1032,24 +1034,25 @@ function renderYearView() {
   yearContent.style.gridTemplateColumns = `repeat(${columns}, ${YEAR_CELL_PX}px)`;
 
   const days = daysInMonth(year, 1) === 29 ? 366 : 365;
+  const cells = document.createDocumentFragment();
   for (let i = 0; i < days; i += 1) {
-    // Each day from its own local midnight: stepping a date would drift where a clock change
-    // falls on midnight.
+    // Each day from its own local midnight, whatever clock changes lie before it.
     const date = new Date(year, 0, i + 1);
     const dateKey = formatDateKey(date);
     ensureDateWithRecurring(dateKey);
     const cell = document.createElement('div');
     cell.className = `year-cell ${yearCellClass(dateKey, todayKey)}`;
     cell.dataset.dateKey = dateKey;
-    cell.title = yearTooltipFormat.format(date);
-    yearContent.append(cell);
+    cell.title = `${WEEKDAY_SHORT_NAMES[date.getDay()]}, ${MONTH_SHORT_NAMES[date.getMonth()]} ${date.getDate()}`;
+    cells.append(cell);
   }
   const fillers = Math.ceil(days / columns) * columns - days;
   for (let i = 0; i < fillers; i += 1) {
     const filler = document.createElement('div');
     filler.className = 'year-cell cell-outside';
-    yearContent.append(filler);
+    cells.append(filler);
   }
+  yearContent.append(cells);
 }
 
 // ---- Day commands: the task menu, inline editing, "Clear done" and "Mark all" ----
