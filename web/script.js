@@ -1033,18 +1033,23 @@ function renderYearView() {
   yearContent.replaceChildren();
   yearContent.style.gridTemplateColumns = `repeat(${columns}, ${YEAR_CELL_PX}px)`;
 
-  const days = daysInMonth(year, 1) === 29 ? 366 : 365;
+  // Keys and names from the calendar's own numbers: no local time is read, so no clock change can
+  // skip or repeat a day, and none of the slow local-time conversions run 366 times.
+  const firstWeekday = new Date(year, 0, 1).getDay();
   const cells = document.createDocumentFragment();
-  for (let i = 0; i < days; i += 1) {
-    // Each day from its own local midnight, whatever clock changes lie before it.
-    const date = new Date(year, 0, i + 1);
-    const dateKey = formatDateKey(date);
-    ensureDateWithRecurring(dateKey);
-    const cell = document.createElement('div');
-    cell.className = `year-cell ${yearCellClass(dateKey, todayKey)}`;
-    cell.dataset.dateKey = dateKey;
-    cell.title = `${WEEKDAY_SHORT_NAMES[date.getDay()]}, ${MONTH_SHORT_NAMES[date.getMonth()]} ${date.getDate()}`;
-    cells.append(cell);
+  let days = 0;
+  for (let month = 0; month < 12; month += 1) {
+    const monthDays = daysInMonth(year, month);
+    for (let day = 1; day <= monthDays; day += 1) {
+      const dateKey = `${year}-${pad2(month + 1)}-${pad2(day)}`;
+      ensureDateWithRecurring(dateKey);
+      const cell = document.createElement('div');
+      cell.className = `year-cell ${yearCellClass(dateKey, todayKey)}`;
+      cell.dataset.dateKey = dateKey;
+      cell.title = `${WEEKDAY_SHORT_NAMES[(firstWeekday + days) % 7]}, ${MONTH_SHORT_NAMES[month]} ${day}`;
+      cells.append(cell);
+      days += 1;
+    }
   }
   const fillers = Math.ceil(days / columns) * columns - days;
   for (let i = 0; i < fillers; i += 1) {
