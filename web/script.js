@@ -791,7 +791,9 @@ const MONTH_HEADERS_HTML = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
 const weekdayShortFormat = new Intl.DateTimeFormat('en-US', { weekday: 'short' });
 const monthShortFormat = new Intl.DateTimeFormat('en-US', { month: 'short' });
 const monthHeadingFormat = new Intl.DateTimeFormat('en-US', { weekday: 'long', month: 'long', day: 'numeric' });
-const yearTooltipFormat = new Intl.DateTimeFormat('en-US', { weekday: 'short', month: 'short', day: 'numeric' });
+// The year's 366 tooltips read "Wed, Jan 1": the names are taken once, the rest is put together.
+const WEEKDAY_SHORT_NAMES = Array.from({ length: 7 }, (_, i) => weekdayShortFormat.format(new Date(2024, 0, 7 + i)));
+const MONTH_SHORT_NAMES = Array.from({ length: 12 }, (_, i) => monthShortFormat.format(new Date(2024, i, 1)));
 
 const YEAR_CELL_PX = 14;
 const YEAR_GAP_PX = 8;
@@ -1042,25 +1044,31 @@ function renderYearView() {
   yearContent.replaceChildren();
   yearContent.style.gridTemplateColumns = `repeat(${columns}, ${YEAR_CELL_PX}px)`;
 
-  const days = daysInMonth(year, 1) === 29 ? 366 : 365;
-  for (let i = 0; i < days; i += 1) {
-    // Each day from its own local midnight: stepping a date would drift where a clock change
-    // falls on midnight.
-    const date = new Date(year, 0, i + 1);
-    const dateKey = formatDateKey(date);
-    ensureDateWithRecurring(dateKey);
-    const cell = document.createElement('div');
-    cell.className = `year-cell ${yearCellClass(dateKey, todayKey)}`;
-    cell.dataset.dateKey = dateKey;
-    cell.title = yearTooltipFormat.format(date);
-    yearContent.append(cell);
+  // Keys and names from the calendar's own numbers: no local time is read, so no clock change can
+  // skip or repeat a day, and none of the slow local-time conversions run 366 times.
+  const firstWeekday = new Date(year, 0, 1).getDay();
+  const cells = document.createDocumentFragment();
+  let days = 0;
+  for (let month = 0; month < 12; month += 1) {
+    const monthDays = daysInMonth(year, month);
+    for (let day = 1; day <= monthDays; day += 1) {
+      const dateKey = `${year}-${pad2(month + 1)}-${pad2(day)}`;
+      ensureDateWithRecurring(dateKey);
+      const cell = document.createElement('div');
+      cell.className = `year-cell ${yearCellClass(dateKey, todayKey)}`;
+      cell.dataset.dateKey = dateKey;
+      cell.title = `${WEEKDAY_SHORT_NAMES[(firstWeekday + days) % 7]}, ${MONTH_SHORT_NAMES[month]} ${day}`;
+      cells.append(cell);
+      days += 1;
+    }
   }
   const fillers = Math.ceil(days / columns) * columns - days;
   for (let i = 0; i < fillers; i += 1) {
     const filler = document.createElement('div');
     filler.className = 'year-cell cell-outside';
-    yearContent.append(filler);
+    cells.append(filler);
   }
+  yearContent.append(cells);
 }
 
 // ---- Day commands: the task menu, inline editing, "Clear done" and "Mark all" ----

@@ -61,7 +61,7 @@ async function measureInPage({ name, first, next }) {
 }
 
 function row(name, cells, target) {
-  const cell = (v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : String(v)).padStart(12);
+  const cell = (v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : String(v)).padStart(15);
   console.log(`${name.padEnd(30)}${cells.map(cell).join('')}   ${target}`);
 }
 
@@ -99,7 +99,7 @@ async function main() {
   console.log(`QIV views benchmark: ${ROUNDS} fresh pages a view, ${REPEATS} redrawings and steps each; medians`);
   console.log(`large store: ${large.days} days, ${large.tasks} tasks, 3 daily rules, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
   console.log('');
-  row('', ENGINES.flatMap((e) => VIEWS.map((v) => `${e.slice(0, 6)} ${v}`)), 'target');
+  row('', ENGINES.flatMap((e) => VIEWS.map((v) => `${e} ${v}`)), 'target');
   const each = (pick) => ENGINES.flatMap((e) => VIEWS.map((v) => median(results[e][v].map(pick))));
   const eachRepeat = (pick) => ENGINES.flatMap((e) => VIEWS.map((v) => median(results[e][v].flatMap(pick))));
   row('days seeded by the first', each((r) => r.seededDays).map(String), '');
