@@ -1,6 +1,6 @@
 #pragma once
 // The real platform with every web view's scheme handlers wrapped, for test builds of the shell
-// (benchmark probes, desktop inspections, a page of links): everything else passes straight through.
+// (benchmark probes, desktop reports, a page of links): everything else passes straight through.
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What the real web view gives the page (a test build whose page reports it, inspected_main.cpp):
+# What the real web view gives the page (a test build whose page reports it, reporting_main.cpp):
 # the policy header is enforced (an inline script is refused, the page's own script runs), each
 # file is served with its type, the bridge's globals are there and fixed, and navigator.language
 # follows the locale environment.

@@ -1,4 +1,4 @@
-// The first script of the page in the inspected shell (inspected_main.cpp): it reports what the
+// The first script of the page in the reporting shell (reporting_main.cpp): it reports what the
 // real web view gave the page, one line each, by requesting /__probe/<line>.
 (function () {
   'use strict';
