@@ -23,7 +23,14 @@ cleanup() {
   local pid
   for pid in "${STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${STARTED_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
+  # The web processes outlive the app by a moment and may still be writing their caches there.
+  local i
+  for i in $(seq 20); do
+    rm -rf "$WORK" 2>/dev/null && break
+    sleep 0.25
+  done
+  # A test's own exit status stands; a folder left in the temporary folder fails nothing.
+  return 0
 }
 trap cleanup EXIT
 
