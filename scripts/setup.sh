@@ -25,5 +25,7 @@ fi
 stamp="$root/node_modules/.qiv-lock-stamp"
 if [[ ! -f "$stamp" ]] || ! cmp -s "$root/package-lock.json" "$stamp"; then
   (cd "$root" && npm ci --no-audit --no-fund --loglevel=error)
+  # With nothing to install npm makes no folder; the stamp still needs one.
+  mkdir -p "$root/node_modules"
   cp "$root/package-lock.json" "$stamp"
 fi
