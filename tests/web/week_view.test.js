@@ -4,22 +4,12 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, STORE_KEY } = require('./support/page');
+const { task, openView, TODAY } = require('./support/fixtures');
 
 const qiv = useQiv();
 
 // Today is Wednesday 8 January 2025 (the harness's default clock).
-const TODAY = '2025-01-08';
-
-function task(id, text, completed = false, recurringId) {
-  return recurringId ? { id, text, completed, recurringId } : { id, text, completed };
-}
-
-async function openWeek(t, { store = {}, viewed, ...options } = {}) {
-  const app = await qiv.open(t, { storage: { [STORE_KEY]: store }, ...options });
-  if (viewed) await app.evaluate((key) => navigateToDay(key), viewed);
-  await app.page.click('.view-tab[data-view="week"]');
-  return app;
-}
+const openWeek = (t, options) => openView(qiv, t, 'week', options);
 
 // The board as plain data: one entry per column.
 function board(app) {

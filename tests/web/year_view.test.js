@@ -5,22 +5,12 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, STORE_KEY } = require('./support/page');
+const { task, openView, TODAY } = require('./support/fixtures');
 
 const qiv = useQiv();
 
 // Today is Wednesday 8 January 2025 (the harness's default clock).
-const TODAY = '2025-01-08';
-
-function task(id, text, completed = false, recurringId) {
-  return recurringId ? { id, text, completed, recurringId } : { id, text, completed };
-}
-
-async function openYear(t, { store = {}, viewed, ...options } = {}) {
-  const app = await qiv.open(t, { storage: { [STORE_KEY]: store }, ...options });
-  if (viewed) await app.evaluate((key) => navigateToDay(key), viewed);
-  await app.page.click('.view-tab[data-view="year"]');
-  return app;
-}
+const openYear = (t, options) => openView(qiv, t, 'year', options);
 
 function yearGrid(app) {
   return app.page.$eval('#year-content', (el) => {
