@@ -397,19 +397,28 @@ class Page {
     if (!this.session.viewports) this.session.viewports = new Map();
     const now = this.session.viewports.get(this.handle);
     if (now && now.width === width && now.height === height) return;
-    if (!this.session.frameDelta) {
-      await this.session.post('/window/rect', { width, height });
-      const inner = await this.session.execute('return [innerWidth, innerHeight];');
-      this.session.frameDelta = { width: width - inner[0], height: height - inner[1] };
-    }
-    await this.session.post('/window/rect', { width: width + this.session.frameDelta.width, height: height + this.session.frameDelta.height });
-    // The page learns its new size a little after the window has it.
-    const deadline = Date.now() + 3000;
+    // The window's frame around the page is learnt from the first answer and corrected whenever
+    // the page does not get the size asked for: under load a window may take its size late.
+    let frame = this.session.frameDelta || { width: 0, height: 0 };
+    const deadline = Date.now() + 15000;
     for (;;) {
-      const inner = await this.session.execute('return [innerWidth, innerHeight];');
-      if (inner[0] === width && inner[1] === height) break;
+      const rect = { width: width + frame.width, height: height + frame.height };
+      await this.session.post('/window/rect', rect);
+      // The page learns its new size a little after the window has it.
+      const settleBy = Date.now() + 1500;
+      let inner;
+      for (;;) {
+        inner = await this.session.execute('return [innerWidth, innerHeight];');
+        if (inner[0] === width && inner[1] === height) break;
+        if (Date.now() > settleBy) break;
+        await sleep(POLL_MS);
+      }
+      if (inner[0] === width && inner[1] === height) {
+        this.session.frameDelta = frame;
+        break;
+      }
       if (Date.now() > deadline) throw new Error(`setViewportSize: the viewport is ${inner[0]}x${inner[1]}, not ${width}x${height}`);
-      await sleep(POLL_MS);
+      frame = { width: rect.width - inner[0], height: rect.height - inner[1] };
     }
     this.session.viewports.set(this.handle, { width, height });
   }
