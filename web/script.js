@@ -491,6 +491,12 @@ function findTaskRow(id) {
   return null;
 }
 
+// The task of a list whose id reads as `key`, as a row's data-task-id holds it: stored ids need not
+// be whole numbers, nor numbers at all.
+function taskWithKey(tasks, key) {
+  return tasks.find((t) => String(t.id) === key);
+}
+
 function createEmptyState() {
   const item = document.createElement('li');
   item.className = 'empty-state';
@@ -822,14 +828,15 @@ function viewTaskOf(event) {
   const item = event.target.closest('.kanban-task, .month-task');
   if (!item) return null;
   const dateKey = item.dataset.dateKey || item.closest('.month-task-area').dataset.dateKey;
-  return { item, dateKey, id: parseInt(item.dataset.taskId, 10) };
+  const task = taskWithKey(getDateTasks(dateKey) || [], item.dataset.taskId);
+  return { item, dateKey, id: task ? task.id : undefined };
 }
 
 // Ticking in a view: the task is looked up afresh in its day's list, so that an element whose
 // task is gone changes nothing.
-function toggleViewTask({ item, dateKey, id }, checkbox) {
+function toggleViewTask({ item, dateKey }, checkbox) {
   const tasks = getDateTasks(dateKey) || [];
-  const task = tasks.find((t) => t.id === id);
+  const task = taskWithKey(tasks, item.dataset.taskId);
   if (!task) return;
   pushUndo();
   task.completed = checkbox.checked;
@@ -838,13 +845,15 @@ function toggleViewTask({ item, dateKey, id }, checkbox) {
 }
 
 // `onRemoved` gets the list element that the deleted task's element stood in.
-function confirmDeleteViewTask(event, { item, dateKey, id }, onRemoved) {
+function confirmDeleteViewTask(event, { item, dateKey }, onRemoved) {
   // An open context menu closes on clicks that reach the page; this one must not.
   event.stopPropagation();
   showConfirmDialog(() => {
     pushUndo();
-    suppressRecurringOnDate(dateKey, id);
-    setDateTasks(dateKey, (getDateTasks(dateKey) || []).filter((t) => t.id !== id));
+    const tasks = getDateTasks(dateKey) || [];
+    const task = taskWithKey(tasks, item.dataset.taskId);
+    if (task) suppressRecurringOnDate(dateKey, task.id);
+    setDateTasks(dateKey, tasks.filter((t) => t !== task));
     const list = item.parentElement;
     item.remove();
     onRemoved(list);
@@ -1080,7 +1089,7 @@ let inlineEdit = null;
 // The id of a row's task as the day's list holds it; stored ids need not be numbers.
 function rowTaskId(row) {
   const key = row.dataset.taskId;
-  const task = currentTasks.find((t) => String(t.id) === key);
+  const task = taskWithKey(currentTasks, key);
   return task ? task.id : parseInt(key, 10);
 }
 
@@ -1214,7 +1223,7 @@ function deleteAllFuture(id) {
     // imported day may hold goes too, and its row with it.
     currentTasks = getDateTasks(currentDateKey);
     for (const row of [...taskListElement.querySelectorAll(':scope > li[data-task-id]')]) {
-      if (!currentTasks.some((t) => String(t.id) === row.dataset.taskId)) row.remove();
+      if (!taskWithKey(currentTasks, row.dataset.taskId)) row.remove();
     }
   }
   clearSelection();

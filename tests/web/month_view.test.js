@@ -365,3 +365,26 @@ test('a right click on a task opens the viewed day in the day view with the task
   assert.equal(await app.evaluate(() => selectedTaskId), 2);
   assert.equal(await app.page.isVisible('#menu-delete-recurring'), true, 'an occurrence offers "Delete all future"');
 });
+
+// Stored ids need not be whole numbers; a neighbour with id 1 catches an id read as one (1.5 and
+// 1e21 would read as 1, 0.25 as 0).
+const ODD_IDS = [1.5, 0.25, 1e21, -3, 'note "a" & b'];
+
+test('a task row whose id is no whole number ticks and deletes its own task, and stays deleted when drawn again', async (t) => {
+  const row = (app) => app.page.locator('.month-task', { hasText: 'Odd' });
+  for (const id of ODD_IDS) {
+    const name = `id ${JSON.stringify(id)}`;
+    const app = await openMonth(t, { viewed: '2025-01-07', store: { '2025-01-07': { tasks: [task(1, 'One'), task(id, 'Odd')] } } });
+    await row(app).locator('label').click();
+    assert.equal(await row(app).evaluate((el) => el.classList.contains('completed')), true, name);
+    assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One'), task(id, 'Odd', true)], name);
+    assert.equal(await undoCount(app), 1, name);
+
+    await row(app).locator('.task-delete').click();
+    await app.page.click('#confirm-delete');
+    assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One')], name);
+    assert.equal(await undoCount(app), 2, name);
+    await app.page.click('.month-cell[data-date-key="2025-01-07"]');
+    assert.deepEqual((await taskArea(app)).rows, ['One'], name);
+  }
+});

@@ -354,3 +354,31 @@ test('a right click on a card opens its day in the day view with the task select
   assert.ok(placed.offset.every((d) => Math.abs(d) <= 8), `menu off the row's corner by ${placed.offset}`);
   assert.equal(await app.page.isHidden('#menu-delete-recurring'), true);
 });
+
+// Stored ids need not be whole numbers; a neighbour with id 1 catches an id read as one (1.5 and
+// 1e21 would read as 1, 0.25 as 0).
+const ODD_IDS = [1.5, 0.25, 1e21, -3, 'note "a" & b'];
+
+test('a card whose task id is no whole number ticks and deletes its own task, and stays deleted when drawn again', async (t) => {
+  for (const id of ODD_IDS) {
+    const name = `id ${JSON.stringify(id)}`;
+    const app = await openWeek(t, { store: { '2025-01-07': { tasks: [task(1, 'One'), task(id, 'Odd')] } } });
+    await card(app, 'Odd').click({ button: 'right', position: { x: 4, y: 4 } });
+    await app.page.waitForSelector('#context-menu:not([hidden])');
+    assert.deepEqual(await app.evaluate(() => [selectedTaskId, document.querySelector('#task-list > .selected label').textContent]), [id, 'Odd'], name);
+    await app.page.keyboard.press('Escape');
+    await app.page.click('.view-tab[data-view="week"]');
+
+    await card(app, 'Odd').locator('label').click();
+    assert.equal(await card(app, 'Odd').evaluate((el) => el.classList.contains('completed')), true, name);
+    assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One'), task(id, 'Odd', true)], name);
+    assert.equal(await undoCount(app), 1, name);
+
+    await card(app, 'Odd').locator('.task-delete').click();
+    await app.page.click('#confirm-delete');
+    assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One')], name);
+    assert.equal(await undoCount(app), 2, name);
+    await app.page.click('.view-tab[data-view="week"]');
+    assert.deepEqual((await board(app))[1].cards, ['One'], name);
+  }
+});
