@@ -40,18 +40,23 @@ function formatDateKey(date) {
   return `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
 }
 
+// Local midnight of a calendar day; a month or day out of range rolls over as in the Date
+// constructor. That constructor reads the years 0 to 99 as 1900 to 1999; setFullYear takes them as given.
+function localDate(year, monthIndex, day) {
+  const date = new Date(2000, 0, 1);
+  date.setFullYear(year, monthIndex, day);
+  return date;
+}
+
 // Local midnight of a DateKey; an Invalid Date for anything that is not one.
 function parseDateKey(dateKey) {
   if (typeof dateKey !== 'string') return new Date(NaN);
   const [year, month, day] = dateKey.split('-').map(Number);
-  // The Date constructor reads the years 0 to 99 as 1900 to 1999; setFullYear takes them as given.
-  const date = new Date(2000, 0, 1);
-  date.setFullYear(year, month - 1, day);
-  return date;
+  return localDate(year, month - 1, day);
 }
 
 function daysInMonth(year, monthIndex) {
-  return new Date(year, monthIndex + 1, 0).getDate();
+  return localDate(year, monthIndex + 1, 0).getDate();
 }
 
 function isPlainObject(value) {
@@ -386,9 +391,9 @@ function changePeriod(direction) {
       currentDate = addDays(currentDate, 7 * step);
       break;
     case 'month': {
-      const target = new Date(currentDate.getFullYear(), currentDate.getMonth() + step, 1);
+      const target = localDate(currentDate.getFullYear(), currentDate.getMonth() + step, 1);
       const day = Math.min(currentDate.getDate(), daysInMonth(target.getFullYear(), target.getMonth()));
-      currentDate = new Date(target.getFullYear(), target.getMonth(), day);
+      currentDate = localDate(target.getFullYear(), target.getMonth(), day);
       break;
     }
     case 'year': {
@@ -957,12 +962,12 @@ function renderMonthView() {
   const month = currentDate.getMonth();
   const todayKey = formatDateKey(new Date());
   const days = daysInMonth(year, month);
-  const leading = (new Date(year, month, 1).getDay() + 6) % 7;
+  const leading = (localDate(year, month, 1).getDay() + 6) % 7;
   const trailing = (7 - ((leading + days) % 7)) % 7;
 
   const cells = [MONTH_HEADERS_HTML, '<div class="month-cell outside"></div>'.repeat(leading)];
   for (let day = 1; day <= days; day += 1) {
-    const key = formatDateKey(new Date(year, month, day));
+    const key = formatDateKey(localDate(year, month, day));
     ensureDateWithRecurring(key);
     const classes = `month-cell${key === todayKey ? ' today' : ''}${key === currentDateKey ? ' selected' : ''}`;
     cells.push(`<div class="${classes}" data-date-key="${escHtml(key)}"><span class="date-num">${day}</span>`
@@ -1030,10 +1035,12 @@ function setupViews() {
   yearContent.addEventListener('click', onYearClick);
 }
 
-function yearCellClass(dateKey, todayKey) {
+// `yearOrder` tells how the grid's year stands to today's: below, equal to or above 0. Keys of one
+// year sort as text; a year such as 50 against 2025 does not.
+function yearCellClass(dateKey, todayKey, yearOrder) {
   if (dateKey === todayKey) return 'cell-today';
   const ratio = getDayCompletion(dateKey);
-  if (dateKey > todayKey) return completionClass(ratio);
+  if (yearOrder === 0 ? dateKey > todayKey : yearOrder > 0) return completionClass(ratio);
   if (ratio === null) return 'cell-incomplete';
   return ratio === 1 ? 'cell-past-done' : 'cell-past-missed';
 }
@@ -1048,14 +1055,16 @@ function yearColumnCount() {
 
 function renderYearView() {
   const year = currentDate.getFullYear();
-  const todayKey = formatDateKey(new Date());
+  const today = new Date();
+  const todayKey = formatDateKey(today);
+  const yearOrder = year - today.getFullYear();
   const columns = yearColumnCount();
   yearContent.replaceChildren();
   yearContent.style.gridTemplateColumns = `repeat(${columns}, ${YEAR_CELL_PX}px)`;
 
   // Keys and names from the calendar's own numbers: no local time is read, so no clock change can
   // skip or repeat a day, and none of the slow local-time conversions run 366 times.
-  const firstWeekday = new Date(year, 0, 1).getDay();
+  const firstWeekday = localDate(year, 0, 1).getDay();
   const cells = document.createDocumentFragment();
   let days = 0;
   for (let month = 0; month < 12; month += 1) {
@@ -1064,7 +1073,7 @@ function renderYearView() {
       const dateKey = `${year}-${pad2(month + 1)}-${pad2(day)}`;
       ensureDateWithRecurring(dateKey);
       const cell = document.createElement('div');
-      cell.className = `year-cell ${yearCellClass(dateKey, todayKey)}`;
+      cell.className = `year-cell ${yearCellClass(dateKey, todayKey, yearOrder)}`;
       cell.dataset.dateKey = dateKey;
       cell.title = `${WEEKDAY_SHORT_NAMES[(firstWeekday + days) % 7]}, ${MONTH_SHORT_NAMES[month]} ${day}`;
       cells.append(cell);

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, STORE_KEY } = require('./support/page');
-const { task, openView, TODAY } = require('./support/fixtures');
+const { task, openView, utcDay, TODAY } = require('./support/fixtures');
 
 const qiv = useQiv();
 
@@ -386,5 +386,36 @@ test('a task row whose id is no whole number ticks and deletes its own task, and
     assert.equal(await undoCount(app), 2, name);
     await app.page.click('.month-cell[data-date-key="2025-01-07"]');
     assert.deepEqual((await taskArea(app)).rows, ['One'], name);
+  }
+});
+
+test('the months of the years 0 to 99 are drawn as their own, not as those of the 1900s; month steps stay in them', async (t) => {
+  const pad = (n) => String(n).padStart(2, '0');
+  const heading = new Intl.DateTimeFormat('en-US', { timeZone: 'UTC', weekday: 'long', month: 'long', day: 'numeric' });
+  const app = await openMonth(t);
+  // Year 0 is a leap year, 1900 is not; 1 March 50 is a Tuesday, 1 March 1950 a Wednesday.
+  for (const [viewed, days] of [['50-03-15', 31], ['0-02-10', 29], ['50-02-10', 28], ['99-12-31', 31]]) {
+    await app.evaluate((key) => { currentDate = parseDateKey(key); syncDateKey(); renderMonthView(); }, viewed);
+    const [year, month, day] = viewed.split('-').map(Number);
+    const shown = await grid(app);
+    assert.deepEqual(shown.days, Array.from({ length: days }, (_, i) => `${year}-${pad(month)}-${pad(i + 1)}`), viewed);
+    assert.equal(shown.leading, (utcDay(year, month, 1).getUTCDay() + 6) % 7, viewed);
+    assert.equal(shown.rows, Math.ceil((shown.leading + days) / 7), viewed);
+    assert.deepEqual(shown.selected, [viewed]);
+    assert.equal((await taskArea(app)).heading, heading.format(utcDay(year, month, day)), viewed);
+  }
+
+  // From 31 January of the year 0, a month on is its 29 February; from 31 January 50, its 28 February.
+  const steps = [
+    ['0-01-31', '#nextDay', '0-02-29'],
+    ['50-01-31', '#nextDay', '50-02-28'],
+    ['50-01-31', '#prevDay', '49-12-31'],
+    ['99-12-15', '#nextDay', '100-01-15'],
+  ];
+  for (const [from, button, to] of steps) {
+    await app.evaluate((key) => { currentDate = parseDateKey(key); syncDateKey(); renderMonthView(); }, from);
+    await app.page.click(button);
+    assert.equal(await app.viewedDateKey(), to, `${from} ${button}`);
+    assert.equal((await grid(app)).days[0], `${to.slice(0, to.lastIndexOf('-'))}-01`, `${from} ${button}`);
   }
 });

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, STORE_KEY } = require('./support/page');
-const { task, openView, TODAY } = require('./support/fixtures');
+const { task, openView, utcDay, TODAY } = require('./support/fixtures');
 
 const qiv = useQiv();
 
@@ -238,4 +238,32 @@ test('undo in the year view returns to the year of the change and takes back wha
   assert.deepEqual(stored.recurring, undefined);
   assert.equal(stored['2025-12-31'], undefined, 'entries drawn after the step went with it');
   assert.deepEqual(stored['2023-06-10'].tasks, []);
+});
+
+test('the years 0 to 99 are drawn as their own: every day keyed and named in its year, all of them past', async (t) => {
+  const pad = (n) => String(n).padStart(2, '0');
+  const tooltip = new Intl.DateTimeFormat('en-US', { timeZone: 'UTC', weekday: 'short', month: 'short', day: 'numeric' });
+  const app = await openYear(t, {
+    store: {
+      '50-06-01': { tasks: [task(1, 'Open')] },
+      '50-06-02': { tasks: [task(2, 'Done', true)] },
+    },
+  });
+  // Year 0 is a leap year (1900 is not); 1 January 50 is a Saturday, 1 January 1950 a Sunday.
+  for (const [year, count] of [[0, 366], [50, 365]]) {
+    await app.evaluate((key) => { currentDate = parseDateKey(key); syncDateKey(); renderYearView(); }, `${year}-01-01`);
+    const expected = [];
+    for (let d = utcDay(year, 1, 1); d.getUTCFullYear() === year; d.setUTCDate(d.getUTCDate() + 1)) {
+      expected.push([`${year}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`, tooltip.format(d)]);
+    }
+    assert.equal(expected.length, count);
+    const cells = await app.page.$$eval('#year-content > .year-cell[data-date-key]', (els) => els.map((c) => [c.dataset.dateKey, c.title]));
+    assert.deepEqual(cells, expected, `year ${year}`);
+  }
+  await app.evaluate(() => { currentDate = parseDateKey('50-01-01'); syncDateKey(); renderYearView(); });
+  const { classes } = await yearGrid(app);
+  assert.deepEqual([classes['50-06-01'], classes['50-06-02'], classes['50-06-03']], ['cell-past-missed', 'cell-past-done', 'cell-incomplete']);
+  await app.page.click('.year-cell[data-date-key="50-06-02"]');
+  assert.equal(await app.viewedDateKey(), '50-06-02');
+  assert.deepEqual(await app.rowTexts(), ['Done']);
 });

@@ -23,4 +23,12 @@ async function openView(qiv, t, view, { store = {}, viewed, ...options } = {}) {
   return app;
 }
 
-module.exports = { storedToday, task, openView, TODAY };
+// A calendar day of any year as UTC midnight: Date.UTC, like the Date constructor, would read the
+// years 0 to 99 as 1900 to 1999.
+function utcDay(year, month, day) {
+  const date = new Date(0);
+  date.setUTCFullYear(year, month - 1, day);
+  return date;
+}
+
+module.exports = { storedToday, task, openView, utcDay, TODAY };
