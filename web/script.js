@@ -1007,10 +1007,30 @@ function onMonthClick(event) {
     currentDate = parseDateKey(dateKey);
     syncDateKey();
     renderMonthView();
-    // The first click of a double click has replaced the cell already, so that a dblclick would
-    // reach a detached element on some engines; the second click's count says it instead.
-    if (event.detail === 2) navigateToDay(dateKey);
+    if (event.detail >= 2) navigateToDay(dateKey);
+    else monthClickKey = dateKey;
   }
+}
+
+// The day of the month cell that the last click landed on, until the next click. The first click of
+// a double click draws the month anew, which may move the grid under the pointer: the second click
+// opens the first one's day, wherever it lands. The dblclick that follows finds the day view shown.
+let monthClickKey = null;
+
+function onSecondMonthClick(event) {
+  const key = monthClickKey;
+  monthClickKey = null;
+  if (event.detail < 2 || key === null || currentView !== 'month') return;
+  // Whatever lies under the pointer now was not what the user aimed at.
+  event.preventDefault();
+  event.stopPropagation();
+  navigateToDay(key);
+}
+
+// A dblclick alone, as assistive tools send it, opens its cell's day.
+function onMonthDblclick(event) {
+  const cell = event.target.closest('.month-cell[data-date-key]');
+  if (cell && currentView === 'month') navigateToDay(cell.dataset.dateKey);
 }
 
 function onMonthKeydown(event) {
@@ -1027,6 +1047,8 @@ function setupViews() {
   weekContent.addEventListener('click', onWeekClick);
   weekContent.addEventListener('keydown', onWeekKeydown);
   monthContent.addEventListener('click', onMonthClick);
+  document.addEventListener('click', onSecondMonthClick, true);
+  monthContent.addEventListener('dblclick', onMonthDblclick);
   monthContent.addEventListener('keydown', onMonthKeydown);
   for (const content of [weekContent, monthContent]) {
     content.addEventListener('change', onViewTaskChange);

@@ -366,6 +366,54 @@ test('a right click on a task opens the viewed day in the day view with the task
   assert.equal(await app.page.isVisible('#menu-delete-recurring'), true, 'an occurrence offers "Delete all future"');
 });
 
+test('a double click opens the day its first click landed on, though that click\'s redraw moved the grid; a lone dblclick opens its cell', async (t) => {
+  // The viewed day's long list makes the page tall; 29 January has none, so choosing it shortens
+  // the page and the scrolled grid slides down under the pointer.
+  const long = Array.from({ length: 30 }, (_, i) => task(i + 1, `Task ${i + 1}`));
+  const store = { [TODAY]: { tasks: long } };
+  const app = await openMonth(t, { store, viewport: { width: 900, height: 700 } });
+  const aim = '.month-cell[data-date-key="2025-01-29"]';
+  // Scrolled by two grid rows more than the short page can keep, so that the cell two rows up
+  // (15 January) comes under the pointer once the page is short.
+  const pitch = await app.evaluate(() => document.querySelector('.month-cell[data-date-key="2025-01-08"]').getBoundingClientRect().top
+    - document.querySelector('.month-cell[data-date-key="2025-01-01"]').getBoundingClientRect().top);
+  await app.evaluate(() => { currentDate = parseDateKey('2025-01-29'); syncDateKey(); renderMonthView(); });
+  const shortHeight = await app.evaluate(() => document.documentElement.scrollHeight);
+  const scroll = Math.round(Math.max(0, shortHeight - 700) + 2 * pitch);
+  const scrolledTo = (key) => app.evaluate(([k, y]) => {
+    currentDate = parseDateKey(k);
+    syncDateKey();
+    renderMonthView();
+    window.scrollTo(0, y);
+    return window.scrollY;
+  }, [key, scroll]);
+  assert.equal(await scrolledTo(TODAY), scroll);
+
+  // The fault needs this: after one click the pointer is over 15 January.
+  await app.page.click(aim);
+  const under = await app.evaluate(({ x, y }) => {
+    const cell = document.elementFromPoint(x, y).closest('.month-cell');
+    return cell && cell.dataset.dateKey;
+  }, app.page.pointer);
+  assert.equal(under, '2025-01-15');
+  assert.equal(await app.page.isVisible('#view-month'), true);
+
+  await scrolledTo(TODAY);
+  await app.page.dblclick(aim);
+  assert.equal(await app.page.isVisible('#view-day'), true);
+  assert.equal(await app.viewedDateKey(), '2025-01-29');
+  assert.deepEqual(await app.rowTexts(), []);
+  assert.equal(await app.evaluate(() => undoStack.length), 0);
+
+  // A dblclick event alone, with no clicks before it.
+  await app.page.click('.view-tab[data-view="month"]');
+  await app.page.$eval('.month-cell[data-date-key="2025-01-03"]', (cell) => {
+    cell.dispatchEvent(new MouseEvent('dblclick', { bubbles: true, cancelable: true, detail: 2 }));
+  });
+  assert.equal(await app.page.isVisible('#view-day'), true);
+  assert.equal(await app.viewedDateKey(), '2025-01-03');
+});
+
 // Stored ids need not be whole numbers; a neighbour with id 1 catches an id read as one (1.5 and
 // 1e21 would read as 1, 0.25 as 0).
 const ODD_IDS = [1.5, 0.25, 1e21, -3, 'note "a" & b'];
