@@ -1172,8 +1172,15 @@ function setupContextMenu() {
     if (!row || row.classList.contains('empty-state')) return;
     showContextMenu(event, rowTaskId(row));
   });
+  // Only the primary button clicks: WebKitGTK turns another button's auxclick on a task's label
+  // into a click on its checkbox, which would tick the task and close the menu just opened.
+  const holdBackOtherButtons = (event) => {
+    if (event.button !== 0 && event.target instanceof Element && event.target.closest('label, input[type="checkbox"]')) event.preventDefault();
+  };
+  document.addEventListener('auxclick', holdBackOtherButtons, true);
+  document.addEventListener('click', holdBackOtherButtons, true);
   document.addEventListener('click', (event) => {
-    if (!contextMenu.hidden && !contextMenu.contains(event.target)) hideContextMenu();
+    if (event.button === 0 && !contextMenu.hidden && !contextMenu.contains(event.target)) hideContextMenu();
   });
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Escape' && !contextMenu.hidden) hideContextMenu();

@@ -436,3 +436,47 @@ test('stored tasks with odd ids and rules of odd types work with the menu, the e
   for (let i = 0; i < 5; i += 1) await app.page.click('#undo-btn');
   assert.deepEqual(await app.rowTexts(), ['Text id', 'Fraction id', 'No id', '5']);
 });
+
+test('a press of the right or middle button never ticks, in any view; the right one opens the menu wherever on a row it lands', async (t) => {
+  // Each view holds the same day: a plain task and an occurrence, both open.
+  const dayStore = () => ({
+    recurring: [RULE],
+    '2025-01-08': { tasks: [{ id: 1, text: 'Plain', completed: false }, { id: 2, text: 'Water', completed: false, recurringId: 'r_1' }] },
+  });
+  const dayRow = (id) => `#task-list > li[data-task-id="${id}"]`;
+  const cases = [
+    // [view, selector, position in the element or none for its middle, the task under the pointer]
+    ['day', `${dayRow(1)} > label`, null, 1],
+    ['day', `${dayRow(2)} > label`, null, 2],
+    ['day', `${dayRow(2)} > .recurring-badge`, null, 2],
+    ['day', dayRow(1), { x: 12, y: 6 }, 1],
+    ['week', '.kanban-task[data-task-id="2"] > label', null, 2],
+    ['month', '.month-task[data-task-id="1"] > label', null, 1],
+  ];
+  for (const button of ['right', 'middle']) {
+    for (const [view, selector, position, id] of cases) {
+      const name = `${button} button, ${view}: ${selector}`;
+      const app = await qiv.open(t, { storage: { [STORE_KEY]: dayStore() } });
+      if (view !== 'day') await app.page.click(`.view-tab[data-view="${view}"]`);
+      await app.page.click(selector, { button, ...(position && { position }) });
+      if (button === 'right') {
+        await app.page.waitForSelector('#context-menu:not([hidden])');
+        assert.equal(await app.page.isVisible('#view-day'), true, name);
+        assert.deepEqual(await selected(app), [id, [String(id)]], name);
+      } else {
+        assert.equal((await menu(app)).open, false, name);
+        assert.equal(await app.page.isVisible(`#view-${view}`), true, name);
+      }
+      // Nothing is ticked, on screen or in the store, and nothing is recorded.
+      const ticked = await app.evaluate(() => [...document.querySelectorAll('input[type="checkbox"]')].filter((c) => c.checked).map((c) => c.id));
+      assert.deepEqual(ticked, [], name);
+      assert.deepEqual((await app.readStore())['2025-01-08'].tasks.map((x) => x.completed), [false, false], name);
+      assert.equal(await steps(app), 0, name);
+      // A left click outside still closes the open menu: its closing listener is not put off.
+      if (button === 'right') {
+        await app.page.click('h1');
+        assert.equal((await menu(app)).open, false, name);
+      }
+    }
+  }
+});
