@@ -1224,6 +1224,8 @@ function editTaskInline(id) {
 }
 
 function endInlineEdit(edit) {
+  if (edit.ended) return;
+  edit.ended = true;
   if (inlineEdit === edit) inlineEdit = null;
   const { task, row, label, startText, field } = edit;
   const text = field.value.trim();
@@ -1241,6 +1243,15 @@ function endInlineEdit(edit) {
     labelRowParts(row, text);
   }
   field.replaceWith(label);
+}
+
+// Ends an open edit in `row` as taking the focus from its field does. Moving a row takes the focus
+// from the field inside it without a blur on WebKitGTK, which would leave the edit open for good.
+function endInlineEditIn(row) {
+  const edit = inlineEdit;
+  if (!edit || edit.row !== row) return;
+  if (document.activeElement === edit.field) edit.field.blur();
+  endInlineEdit(edit);
 }
 
 function deleteAllFuture(id) {
@@ -1467,6 +1478,9 @@ function completeDrop(targetLi, insertAfter) {
   const from = currentTasks.findIndex((t) => t.id === draggedId);
   // The day was changed under the drag: its task is not in this list.
   if (from < 0) return;
+  // The edit is its own step, before the move's.
+  const row = draggedRow();
+  if (row) endInlineEditIn(row);
   pushUndo();
   const [task] = currentTasks.splice(from, 1);
   const at = currentTasks.findIndex((t) => t.id === targetId);
@@ -1474,7 +1488,6 @@ function completeDrop(targetLi, insertAfter) {
   else currentTasks.splice(insertAfter ? at + 1 : at, 0, task);
   setDateTasks(currentDateKey, currentTasks);
 
-  const row = draggedRow();
   if (!row) return;
   if (insertAfter) targetLi.after(row);
   else targetLi.before(row);

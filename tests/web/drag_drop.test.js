@@ -369,3 +369,30 @@ test('mouse and touch share one drag: a cancelled touch is dropped by the next m
   assert.deepEqual(await marks(app), []);
   assert.equal(await undoCount(app), 1);
 });
+
+test('dragging the row that holds an open edit ends the edit first, as leaving its field does, then moves the row', async (t) => {
+  const app = await openDay(t, 'A', 'B', 'C');
+  await app.row('B').click({ button: 'right', position: { x: 12, y: 6 } });
+  await app.page.click('#context-menu [data-action="edit"]');
+  await app.page.waitForSelector('#task-list .inline-edit');
+  // The field holds the text selected: typing replaces it.
+  await app.page.keyboard.type('bee');
+  // While the field stands in for its label the row reads as no text: find the grip by the task's id.
+  const grip = await app.page.locator('#task-list > li[data-task-id="2"] > .task-grip').boundingBox();
+  await app.page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
+  await app.page.mouse.down();
+  const target = await belowList(app);
+  await app.page.mouse.move(target.x, target.y, { steps: 4 });
+  await app.page.mouse.up();
+
+  assert.deepEqual(await app.evaluate(() => [document.querySelectorAll('.inline-edit').length, inlineEdit]), [0, null]);
+  assert.deepEqual(await app.rowTexts(), ['A', 'C', 'bee']);
+  assert.deepEqual(await storedOrder(app), ['A', 'C', 'bee']);
+  assert.equal(await app.row('bee').locator('.task-delete').evaluate((b) => b.getAttribute('aria-label')), 'Remove "bee"');
+  // The edit is a step of its own, before the move's: one undo puts the row back, edited.
+  assert.equal(await undoCount(app), 2);
+  await app.page.keyboard.press('Control+z');
+  assert.deepEqual(await app.rowTexts(), ['A', 'bee', 'C']);
+  await app.page.keyboard.press('Control+z');
+  assert.deepEqual(await storedOrder(app), ['A', 'B', 'C']);
+});
