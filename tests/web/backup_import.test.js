@@ -342,3 +342,30 @@ test('a 50 MB file is taken over whole; the storage refuses it once, and the sto
   })), { days: ['2025-01-01', '2025-01-08'], tasks: 600000, done: 0.5, counter: 600000 });
   assert.equal(await app.page.textContent('#task-list'), 'No tasks for this day.');
 });
+
+test('an import confirmed in the week, month or year view draws that view anew from the new data', async (t) => {
+  // Before: 7 January done ("Stretch"), 8 January open ("Read"). The file opens 7 January again.
+  const file = '{"2025-01-07":{"tasks":[{"id":9,"text":"Imported","completed":false}]},"2025-01-08":{"tasks":[{"id":10,"text":"Also","completed":true}]}}';
+  const shown = {
+    week: (app) => app.page.$$eval('#week-content .kanban-task', (cards) => cards.map((c) => [c.querySelector('label').textContent, c.classList.contains('completed')])),
+    month: (app) => app.page.$eval('#month-content', (el) => ({
+      rows: [...el.querySelectorAll('.month-task label')].map((l) => l.textContent),
+      dot: el.querySelector('.month-cell[data-date-key="2025-01-07"] .month-dot').className,
+    })),
+    year: (app) => app.page.$eval('.year-cell[data-date-key="2025-01-07"]', (cell) => cell.className),
+  };
+  const cases = [
+    ['week', [['Stretch', true], ['Read', false]], [['Imported', false], ['Also', true]]],
+    ['month', { rows: ['Read'], dot: 'month-dot cell-full' }, { rows: ['Also'], dot: 'month-dot cell-incomplete' }],
+    ['year', 'year-cell cell-past-done', 'year-cell cell-past-missed'],
+  ];
+  for (const [view, before, after] of cases) {
+    const app = await openWithData(t);
+    await app.page.click(`.view-tab[data-view="${view}"]`);
+    assert.deepEqual(await shown[view](app), before, view);
+    await importBackup(app, file);
+    await app.page.click('#confirm-delete');
+    assert.equal(await app.page.isVisible(`#view-${view}`), true, view);
+    assert.deepEqual(await shown[view](app), after, view);
+  }
+});

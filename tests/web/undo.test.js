@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, STORE_KEY } = require('./support/page');
+const { hookBackupFiles, importBackup } = require('./support/backup_files');
 
 const qiv = useQiv();
 
@@ -264,4 +265,35 @@ test('odd stored ids, types and member names survive a change and its undo, with
   await redo(app);
   assert.deepEqual((await app.rows()).map((r) => [r.text, r.completed]),
     [['String id', false], ['Fraction', false], ['Odd rule', true]]);
+});
+
+test('an undone import brings each day back under its own key, and new tasks still get ids no task holds', async (t) => {
+  const open = (id, text) => ({ id, text, completed: false });
+  const cases = [
+    {
+      name: 'the file holds the same days in the other order, each with the other one\'s tasks',
+      before: { '2025-01-07': { tasks: [open(1, 'Tue')] }, '2025-01-08': { tasks: [open(2, 'Wed')] } },
+      file: { '2025-01-08': { tasks: [open(1, 'Tue')] }, '2025-01-07': { tasks: [open(2, 'Wed')] } },
+    },
+    {
+      name: 'the file\'s counter lies below the ids that the undo brings back',
+      before: { '2025-01-08': { tasks: [open(1, 'A'), open(2, 'B'), open(3, 'C'), open(4, 'D')] } },
+      file: { version: 2, globalTaskIdCounter: 1, store: { '2025-01-08': { tasks: [open(1, 'Only')] } } },
+    },
+  ];
+  for (const { name, before, file } of cases) {
+    const app = await qiv.open(t, { storage: { [STORE_KEY]: before } });
+    await hookBackupFiles(app);
+    await importBackup(app, JSON.stringify(file));
+    await app.page.click('#confirm-delete');
+    await undo(app);
+    assert.deepEqual(await app.readStore(), before, name);
+    assert.deepEqual(await app.rowTexts(), before['2025-01-08'].tasks.map((x) => x.text), name);
+
+    await app.addTask('New');
+    const ids = Object.values(await app.readStore()).flatMap((entry) => entry.tasks.map((x) => x.id));
+    const largest = Math.max(...Object.values(before).flatMap((entry) => entry.tasks.map((x) => x.id)));
+    assert.equal(ids.at(-1), largest + 1, name);
+    assert.equal(new Set(ids).size, ids.length, `${name}: every id once`);
+  }
 });
