@@ -382,3 +382,15 @@ test('a card whose task id is no whole number ticks and deletes its own task, an
     assert.deepEqual((await board(app))[1].cards, ['One'], name);
   }
 });
+
+test('a week of the year 0 is its own, 29 February included, and steps on within that year', async (t) => {
+  // 1 March of the year 0 is a Wednesday (1 March 1900 was a Thursday, and 1900 had no 29 February).
+  const app = await openWeek(t, { viewed: '0-03-01', store: { '0-02-29': { tasks: [task(1, 'Leap')] } } });
+  const cols = await board(app);
+  assert.deepEqual(cols.map((c) => c.key), ['0-02-28', '0-02-29', '0-03-01', '0-03-02', '0-03-03', '0-03-04', '0-03-05']);
+  assert.deepEqual(cols.map((c) => c.head), ['Mon Feb 28', 'Tue 29', 'Wed Mar 1', 'Thu 2', 'Fri 3', 'Sat 4', 'Sun 5']);
+  assert.deepEqual(cols[1].cards, ['Leap']);
+  await app.page.click('#nextDay');
+  assert.equal(await app.viewedDateKey(), '0-03-08');
+  assert.equal((await board(app))[0].key, '0-03-06');
+});
