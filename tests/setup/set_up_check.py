@@ -169,15 +169,20 @@ class ShellScan:
             c = self.text[i]
             if c == '\\':
                 i += 1
-            elif c == "'" and depth:
-                pass
             depth += {'{': 1, '}': -1}.get(c, 0)
             i += 1
         return i
 
-    def dollar(self, i):
-        """At a '$': past what it starts; command substitutions are scanned."""
+    def expansion(self, i):
+        """At an escape, '$' or '`' (quoted or not): past it, command substitutions scanned; else None."""
         t = self.text
+        c = t[i]
+        if c == '\\':
+            return i + 2
+        if c == '`':
+            return self.code(i + 1, '`')
+        if c != '$':
+            return None
         if t.startswith('$((', i):
             return self.skip_arithmetic(i + 3)
         if t.startswith('$(', i):
@@ -189,38 +194,21 @@ class ShellScan:
     def double_quoted(self, i):
         """From just after '"' to just after the closing one."""
         t = self.text
-        while i < len(t):
-            c = t[i]
-            if c == '\\':
-                i += 2
-            elif c == '"':
-                return i + 1
-            elif c == '$':
-                i = self.dollar(i)
-            elif c == '`':
-                i = self.code(i + 1, '`')
-            else:
-                i += 1
-        return i
+        while i < len(t) and t[i] != '"':
+            i = self.expansion(i) or i + 1
+        return i + 1
 
     def word(self, i, end):
         t = self.text
         start = i
         while i < len(t) and t[i] not in WORD_END and t[i] != end:
-            c = t[i]
-            if c == '\\':
-                i += 2
-            elif c == "'":
+            if t[i] == "'":
                 close = t.find("'", i + 1)
                 i = len(t) if close < 0 else close + 1
-            elif c == '"':
+            elif t[i] == '"':
                 i = self.double_quoted(i + 1)
-            elif c == '$':
-                i = self.dollar(i)
-            elif c == '`':
-                i = self.code(i + 1, '`')
             else:
-                i += 1
+                i = self.expansion(i) or i + 1
         return t[start:i], i
 
     def skip_heredocs(self, i):
