@@ -39,13 +39,11 @@ PROGRAMS = {
     '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess': 'libwebkit2gtk-4.1-0',
 }
 
-# Font request -> what the match must be. The page asks for web fonts it never gets (the tests
-# refuse the outside world) and falls back to these; the streak's mark is an emoji.
-FONTS = {
-    'sans-serif': {},
-    'serif': {},
-    'emoji': {'color': 'True'},
-}
+# The page asks for web fonts it never gets (the tests refuse the outside world) and falls back to
+# these; the fallback must come from a listed package.
+FALLBACK_FONTS = ['sans-serif', 'serif']
+# Characters the page shows that the text fonts lack, drawn from a colour font: the streak's fire.
+COLOUR_GLYPHS = {'1f525': "the streak's fire mark"}
 
 SCANNED_SHELL = ['tests/desktop/*.sh', 'tests/fuzz/*.sh', 'scripts/*.sh', 'bench/**/*.sh']
 SCANNED_JS = ['tests/web/support/*.js', 'tests/desktop/*.js', 'bench/**/*.js']
@@ -366,20 +364,22 @@ def check_programs(listed, packages):
 
 
 def check_fonts(listed, packages):
-    for request, wanted in sorted(FONTS.items()):
-        pattern = request + ''.join(f':{k}={v}' for k, v in wanted.items())
-        out = run('fc-match', '--format=%{file}\\n%{family}\\n%{color}\\n', pattern).splitlines()
-        if len(out) < 3:
+    for request in FALLBACK_FONTS:
+        out = run('fc-match', '--format=%{file}\\n%{family}\\n', request).splitlines()
+        if len(out) < 2:
             fail(f'fc-match found no font for "{request}"')
             continue
-        path, family, color = out[:3]
-        if wanted.get('color') and color != wanted['color']:
-            fail(f'the font for "{request}" is {family} ({path}), which has no colour glyphs')
-            continue
+        path, family = out[:2]
         package = packages.owner(path)
         if package not in listed:
             fail(f'the font for "{request}" is {family} ({path}) from {package or "no package"}, '
                  'which scripts/debian-packages.txt does not list')
+    for code, name in sorted(COLOUR_GLYPHS.items()):
+        fonts = run('fc-list', '--format=%{file}\\n', f':charset={code}:color=true').split()
+        owners = {packages.owner(path) for path in fonts}
+        if not owners & listed:
+            fail(f'no colour font from a listed package draws {name} (U+{code.upper()}); '
+                 f'colour fonts with it: {", ".join(fonts) or "none"}')
 
 
 def main():
