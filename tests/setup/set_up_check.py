@@ -5,10 +5,11 @@ on a fresh machine brings it. A machine that has a program installed by hand pas
 and still fails here.
 
 The scripts are scanned for the programs they start (shell: the command words; JavaScript: the
-literal programs given to spawn and to the drivers); each one found must be named in PROGRAMS, or
-come from a package Debian installs everywhere (priority "required"). Each program in PROGRAMS
-must be installed, from its package or from one that its package pulls in, and its package must
-be listed."""
+literal programs given to spawn and to the drivers); each one found must come from a listed
+package or from one Debian installs everywhere (priority "required"); one not installed here at
+all must be named in PROGRAMS. Each program in PROGRAMS must be installed, from its package or
+from one that its package pulls in, and its package must be listed, so a program missing here is
+still caught."""
 import glob
 import os
 import re
