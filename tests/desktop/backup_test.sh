@@ -14,22 +14,13 @@ mkdir -p "$DOWNLOADS" "$XDG_CONFIG_HOME"
 printf 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 BACKUP="$DOWNLOADS/qiv-backup-$(date +%F).json"
 
-# Where the toolbar's buttons and the new-task field lie in the 900 x 700 window.
+# Where the toolbar's buttons lie in the 900 x 700 window.
 EXPORT_AT=(560 232)
 IMPORT_AT=(630 232)
-FIELD_AT=(300 430)
 
 click_at() {
-  xdotool windowactivate "$window" 2>/dev/null || true
+  activate "$window"
   xdotool mousemove --window "$window" "$1" "$2" click 1
-}
-
-add_task() {
-  click_at "${FIELD_AT[@]}"
-  sleep 0.2
-  xdotool type --delay 15 "$1"
-  xdotool key Return
-  wait_stored qiv-store "\"text\":\"$1\""
 }
 
 # app_windows: the number of the app's visible windows with the title given.
@@ -71,7 +62,7 @@ start_display
 start_app
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/1-started.png"
-add_task "$first"
+add_task "$window" "$first"
 
 # Export: the dialog opens on the downloads folder with the name, and Enter saves there.
 click_at "${EXPORT_AT[@]}"
@@ -84,7 +75,7 @@ cmp <(expected_backup) "$BACKUP" || fail "the saved file is not the page's backu
 saved_first=$(cat "$BACKUP")
 
 # A second export of the same name asks before replacing: no keeps the file, yes replaces it.
-add_task "$second"
+add_task "$window" "$second"
 click_at "${EXPORT_AT[@]}"
 dialog=$(wait_window "Save File")
 xdotool key Return
@@ -93,7 +84,7 @@ for i in $(seq 100); do (($(app_windows "") > 0)) && break; sleep 0.1; done
 (($(app_windows "") > 0)) || fail "saving over the first backup did not ask"
 settled_screenshot "$dialog" "$ARTIFACTS/3-replace-question.png"
 xdotool key Escape
-sleep 0.5
+wait_gone ""
 (($(app_windows "Save File") == 1)) || fail "declining to replace closed the save dialog"
 [[ "$(cat "$BACKUP")" == "$saved_first" ]] || fail "declining to replace changed the file"
 xdotool key Return
@@ -104,18 +95,18 @@ wait_gone "Save File"
 wait_file "$BACKUP" "$second"
 cmp <(expected_backup) "$BACKUP" || fail "the replaced file is not the page's backup"
 
-# A cancelled dialog saves nothing.
+# A cancelled dialog saves nothing. The app answers the page's calls in turn: once the next
+# export's dialog is open, anything the cancelled one would have written is there.
 before=$(ls -l --time-style=+%s.%N "$DOWNLOADS")
 click_at "${EXPORT_AT[@]}"
 wait_window "Save File" >/dev/null
 xdotool key Escape
 wait_gone "Save File"
-sleep 1
+click_at "${EXPORT_AT[@]}"
+wait_window "Save File" >/dev/null
 [[ "$(ls -l --time-style=+%s.%N "$DOWNLOADS")" == "$before" ]] || fail "a cancelled export changed the downloads folder"
 
 # A file that cannot be written, even by root, is told in an error dialog.
-click_at "${EXPORT_AT[@]}"
-wait_window "Save File" >/dev/null
 xdotool key ctrl+a
 xdotool type --delay 15 "/proc/qiv-backup.json"
 xdotool key Return
@@ -130,19 +121,20 @@ printf '{"version":2,"globalTaskIdCounter":7,"store":{"%s":{"tasks":[{"id":7,"te
   "$(date +%F)" "$imported" >"$DOWNLOADS/chosen.json"
 # Sorted first, this file would be the one chosen below if the picker showed it.
 echo "not a backup" >"$DOWNLOADS/a-notes.txt"
+screenshot "$window" "$WORK/before-import.png"
 click_at "${IMPORT_AT[@]}"
 picker=$(wait_window "Select File")
-sleep 0.5
+settled_screenshot "$picker" "$WORK/picker-opened.png"
 # The places list's Downloads entry, by mouse: typing a path opens GTK's location popup, which
 # warns on stderr under this window manager.
 xdotool mousemove --window "$picker" 73 129 click 1
-sleep 1
+# The folder opens with its first file selected (the list's first row in the selection's blue);
+# Enter opens it.
+wait_pixels "$picker" 600x20+400+74 'b - r > 0.4' '> 4000' || fail "the picker selected no file in Downloads"
 settled_screenshot "$picker" "$ARTIFACTS/5-picker.png"
-# The folder opens with its first file selected; Enter opens it.
 xdotool key Return
 wait_gone "Select File"
-sleep 1
-settled_screenshot "$window" "$ARTIFACTS/6-confirmation.png"
+wait_middle "$window" "$WORK/before-import.png" OPEN "$ARTIFACTS/6-confirmation.png"
 # Nothing changes before the answer; the dialog opens with Cancel focused, the arrow moves on.
 grep -qF "$imported" <<<"$(stored_value qiv-store)" && fail "the import was stored before it was confirmed"
 xdotool key Right
@@ -151,6 +143,10 @@ wait_stored qiv-store "\"text\":\"$imported\""
 grep -qF "$first" <<<"$(stored_value qiv-store)" && fail "the imported backup did not replace the data"
 click_at 450 680
 settled_screenshot "$window" "$ARTIFACTS/7-imported.png"
+# A day of done tasks: the streak line's fire mark is drawn in colour; without an emoji font it
+# is an empty box in the line's green.
+warm=$(count_pixels "$ARTIFACTS/7-imported.png" 300x24+300+194 'r - b > 0.45')
+((warm > 30)) || fail "the streak's mark is not drawn in colour ($warm warm pixels)"
 close_window "$window"
 expect_exit 0
 expect_no_stderr

@@ -124,6 +124,62 @@ screenshot() {
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
 }
 
+# activate WINDOW: makes it the active window, as openbox reports it, so that keys go there.
+activate() {
+  local i
+  for i in $(seq 100); do
+    ((i % 10 == 1)) && { xdotool windowactivate "$1" 2>/dev/null || true; }
+    [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "window $1 did not become active"
+}
+
+# count_pixels FILE GEOMETRY FX: how many pixels of the part WxH+X+Y of FILE meet the fx test.
+count_pixels() {
+  convert "$1" -crop "$2" +repage -fx "($3) ? 1 : 0" -format '%[fx:round(mean*w*h)]' info:
+}
+
+# wait_pixels WINDOW GEOMETRY FX CONDITION: waits until the count of the window's pixels there
+# that meet FX meets CONDITION (e.g. '>= 15'); false if it does not after 300 shots.
+wait_pixels() {
+  local i count
+  for i in $(seq 300); do
+    screenshot "$1" "$WORK/probe.png"
+    count=$(count_pixels "$WORK/probe.png" "$2" "$3")
+    ((count $4)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The new-task field's left edge in the 900 x 700 window, and the accent red of its focus border.
+FIELD_EDGE=12x60+40+395
+FOCUS_RED='r - b > 0.25'
+
+# changed_pixels A B: how many pixels of the middle of the page, where the confirmation dialog
+# shows, differ (the dialog changes some 20,000 of its 36,000).
+changed_pixels() {
+  convert "$1" -crop 300x120+300+290 +repage "$WORK/middle-a.png"
+  convert "$2" -crop 300x120+300+290 +repage "$WORK/middle-b.png"
+  compare -metric AE -fuzz 2% "$WORK/middle-a.png" "$WORK/middle-b.png" null: 2>&1 || true
+}
+
+# wait_middle WINDOW REFERENCE OPEN|CLOSED FILE: waits until the dialog is open (the middle
+# differs from REFERENCE) or closed again (it matches), then takes the settled shot. Under load
+# the web process can take seconds to act on a key.
+wait_middle() {
+  local window=$1 reference=$2 want=$3 out=$4 i changed
+  for i in $(seq 100); do
+    screenshot "$window" "$out"
+    changed=$(changed_pixels "$reference" "$out")
+    if [[ $want == OPEN ]] && ((changed > 5000)); then break; fi
+    if [[ $want == CLOSED ]] && ((changed < 2000)); then break; fi
+    sleep 0.2
+  done
+  settled_screenshot "$window" "$out"
+}
+
 # settled_screenshot WINDOW FILE: waits until two shots 300 ms apart are equal and show more than
 # a flat colour, so that the page is drawn and its transitions are over.
 settled_screenshot() {
@@ -170,8 +226,7 @@ wait_app_exit() {
 # close_window WINDOW: Alt+F4 through openbox, as a user would; sets APP_EXIT.
 close_window() {
   remember_helpers
-  xdotool windowactivate "$1" 2>/dev/null || true
-  sleep 0.2
+  activate "$1"
   xdotool key alt+F4
   wait_app_exit
 }
@@ -212,9 +267,10 @@ wait_stored() {
 # add_task WINDOW TEXT: types a task into the new-task field as a user would, presses Enter, and
 # waits until the page has stored it. The field lies below the day list; clicking it focuses it.
 add_task() {
-  xdotool windowactivate "$1" 2>/dev/null || true
+  activate "$1"
   xdotool mousemove --window "$1" 300 430 click 1
-  sleep 0.2
+  # Keys may reach the web process before the click does: type once the field shows its focus.
+  wait_pixels "$1" "$FIELD_EDGE" "$FOCUS_RED" '>= 15' || fail "the new-task field did not take the focus"
   xdotool type --delay 15 "$2"
   xdotool key Return
   wait_stored qiv-store "\"text\":\"$2\""

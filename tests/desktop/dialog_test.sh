@@ -10,29 +10,6 @@ sharpness() {
     -format '%[fx:standard_deviation]' info:
 }
 
-# changed_pixels A B: how many pixels of the middle of the page, where the dialog shows, differ
-# (the dialog changes some 20,000 of its 36,000).
-changed_pixels() {
-  convert "$1" -crop 300x120+300+290 +repage "$WORK/middle-a.png"
-  convert "$2" -crop 300x120+300+290 +repage "$WORK/middle-b.png"
-  compare -metric AE -fuzz 2% "$WORK/middle-a.png" "$WORK/middle-b.png" null: 2>&1 || true
-}
-
-# wait_middle WINDOW REFERENCE OPEN|CLOSED FILE: waits until the dialog is open (the middle
-# differs from REFERENCE) or closed again (it matches), then takes the settled shot. Under load
-# the web process can take seconds to act on a key.
-wait_middle() {
-  local window=$1 reference=$2 want=$3 out=$4 i changed
-  for i in $(seq 100); do
-    screenshot "$window" "$out"
-    changed=$(changed_pixels "$reference" "$out")
-    if [[ $want == OPEN ]] && ((changed > 5000)); then break; fi
-    if [[ $want == CLOSED ]] && ((changed < 2000)); then break; fi
-    sleep 0.2
-  done
-  settled_screenshot "$window" "$out"
-}
-
 start_display
 start_app
 window=$(wait_window QIV)
@@ -42,7 +19,7 @@ settled_screenshot "$window" "$ARTIFACTS/2-task-added.png"
 
 # The row's delete button comes just before the new-task field in the focus order.
 xdotool key shift+Tab
-sleep 0.2
+wait_pixels "$window" "$FIELD_EDGE" "$FOCUS_RED" '== 0' || fail "Shift+Tab left the focus in the new-task field"
 xdotool key Return
 wait_middle "$window" "$ARTIFACTS/2-task-added.png" OPEN "$ARTIFACTS/3-dialog.png"
 changed=$(changed_pixels "$ARTIFACTS/2-task-added.png" "$ARTIFACTS/3-dialog.png")

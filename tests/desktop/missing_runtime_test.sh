@@ -10,8 +10,7 @@ settled_screenshot "$dialog" "$ARTIFACTS/dialog.png"
 if xdotool search --all --onlyvisible --pid "$APP_PID" --name '^QIV$' >/dev/null 2>&1; then
   fail "the main window is shown beside the dialog"
 fi
-xdotool windowactivate "$dialog" 2>/dev/null || true
-sleep 0.2
+activate "$dialog"
 xdotool key Return
 wait_app_exit
 expect_exit 101

@@ -97,13 +97,19 @@ echo "reveal answered: $revealed"
 grep -q 'member=ShowItems' "$WORK/bus-calls" || fail "no ShowItems call on the bus: $(cat "$WORK/bus-calls")"
 grep -q 'string "file:///etc/hostname"' "$WORK/bus-calls" || fail "ShowItems without the file: $(cat "$WORK/bus-calls")"
 
-sleep 2  # a handler started by mistake would have written by now
+settled_screenshot "$window" "$ARTIFACTS/after.png"
+close_window "$window"
+expect_exit 0
+
+# Once the app and its web processes are gone and no handler they started still runs, a handler
+# started by mistake has written and a link followed in the web view has been looked up.
+wait_helpers_gone
+for i in $(seq 300); do
+  pgrep -f -- "$WORK/recorder" >/dev/null || break
+  sleep 0.1
+done
 [[ "$(handled_lines)" == 2 ]] || fail "the handler received more: $(tr '\n' ' ' <"$HANDLED")"
 if grep -q 'example.com' "$QIV_RESOLVER_LOG"; then
   fail "the web view followed a link: $(tr '\n' ' ' <"$QIV_RESOLVER_LOG")"
 fi
-settled_screenshot "$window" "$ARTIFACTS/after.png"
-
-close_window "$window"
-expect_exit 0
 echo "PASS"

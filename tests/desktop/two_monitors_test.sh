@@ -64,7 +64,7 @@ start_app
 window=$(wait_window QIV)
 xdotool windowsize "$window" 1000 640
 xdotool windowmove "$window" 1800 100
-sleep 0.5
+wait_frame "$window" "1800 100 1000 640"
 read -r sx sy sw sh <<<"$(frame "$window")"
 ((sx >= 1600)) || fail "the window did not move to the second monitor: $sx $sy"
 close_window "$window"
@@ -83,7 +83,7 @@ xrandr --output DUMMY1 --off --fb 1600x1200
 [[ "$(xrandr --listmonitors | head -n1)" == "Monitors: 1" ]] || fail "the second monitor is still there"
 start_app
 window=$(wait_window QIV)
-sleep 0.5
+wait_size "$window" 1000 640
 read -r rx ry rw rh <<<"$(frame "$window")"
 [[ "$rw $rh" == "1000 640" ]] || fail "the saved size was not restored: $rw x $rh"
 ((rx < 1600)) || fail "the window was placed off every monitor at $rx $ry"

@@ -15,10 +15,20 @@ frame() {
 # answers moves and resizes in its own time).
 wait_frame() {
   local i now
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     now=$(frame "$1")
     [[ "$now" == "$2" ]] && return 0
     sleep 0.1
   done
   fail "window at '$now', not '$2'"
+}
+
+# wait_size WINDOW WIDTH HEIGHT: until the window's content has this size, wherever it is; the
+# caller's own check tells when it does not come.
+wait_size() {
+  local i
+  for i in $(seq 300); do
+    [[ "$(frame "$1")" == *" $2 $3" ]] && return 0
+    sleep 0.1
+  done
 }

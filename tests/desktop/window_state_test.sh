@@ -8,6 +8,18 @@ source "$(dirname "$0")/window_state_lib.sh"
 
 maximised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 
+# wait_maximised WINDOW MESSAGE: until openbox has marked the window maximised and its frame has
+# moved to the screen's corner and taken the screen's width.
+wait_maximised() {
+  local i screen
+  screen=$(xwininfo -root | awk '/Width:/ {print $2}')
+  for i in $(seq 300); do
+    maximised "$1" && [[ "$(frame "$1")" == "0 0 $screen "* ]] && return 0
+    sleep 0.1
+  done
+  fail "$2: $(frame "$1")"
+}
+
 start_display
 
 # 1. First run, no file: at exit the file holds the live window's record.
@@ -30,7 +42,7 @@ start_app
 window=$(wait_window QIV)
 xdotool windowsize "$window" 1000 640
 xdotool windowmove "$window" 130 90
-sleep 0.5
+wait_frame "$window" "130 90 1000 640"
 read -r mx my mw mh <<<"$(frame "$window")"
 [[ "$mw $mh" == "1000 640" ]] || fail "the window was not resized: $mw x $mh"
 close_window "$window"
@@ -44,17 +56,14 @@ settled_screenshot "$window" "$ARTIFACTS/reopened.png"
 
 # 3. Maximised when closed: reopens maximised, and un-maximising brings back the saved place.
 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
-for i in $(seq 50); do maximised "$window" && break; sleep 0.1; done
-maximised "$window" || fail "the window did not maximise"
-sleep 0.5
+wait_maximised "$window" "the window did not maximise"
 close_window "$window"
 expect_exit 0
 [[ "$(record maximized) $(record prev_x) $(record prev_y) $(record width) $(record height)" == "true $mx $my 1000 640" ]] ||
   fail "maximised record: $(tr -d "\n " <"$STATE")"
 start_app
 window=$(wait_window QIV)
-for i in $(seq 50); do maximised "$window" && break; sleep 0.1; done
-maximised "$window" || fail "the window did not reopen maximised"
+wait_maximised "$window" "the window did not reopen maximised"
 settled_screenshot "$window" "$ARTIFACTS/maximised.png"
 wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz
 wait_frame "$window" "$mx $my 1000 640"
@@ -62,7 +71,7 @@ wait_frame "$window" "$mx $my 1000 640"
 # 4. Killed: the file stays as it was.
 cp "$STATE" "$WORK/before-kill.json"
 xdotool windowmove "$window" 40 40
-sleep 0.3
+wait_frame "$window" "40 40 1000 640"
 kill -9 "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 cmp -s "$STATE" "$WORK/before-kill.json" || fail "a killed run changed the file"
