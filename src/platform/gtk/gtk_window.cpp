@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gtk/gtk_web_view.hpp"
+#include "platform/gtk/x11_frame.hpp"
 
 namespace qiv::platform::gtk {
 namespace {
@@ -96,9 +97,8 @@ gboolean GtkWindowHost::on_configure(GtkWidget*, GdkEventConfigure*, gpointer se
   return FALSE;
 }
 
-// The frame's position is the window's less the frame extents, which the window manager sets in
-// a property of its own, apart from the move. Reporting once the events at hand are handled
-// keeps a move measured with the old extents (a maximising drops the border) from being reported.
+// Where the frame is read from the window's own extents (off X11), they come in a property of
+// their own, apart from the move: a change of them is reported too.
 gboolean GtkWindowHost::on_property(GtkWidget*, GdkEventProperty* event, gpointer self) {
   if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) {
     static_cast<GtkWindowHost*>(self)->schedule_report();
@@ -123,8 +123,7 @@ void GtkWindowHost::report_geometry() {
   const int scale = gdk_window_get_scale_factor(gdk_window);
   int width = 0, height = 0;
   gtk_window_get_size(window_, &width, &height);
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(gdk_window, &frame);
+  const GdkPoint frame = frame_origin(gdk_window);
 
   const PhysicalSize size{static_cast<std::uint32_t>(std::max(width, 0) * scale),
                           static_cast<std::uint32_t>(std::max(height, 0) * scale)};

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/x11_frame.hpp"
 
 namespace qiv::platform::gtk {
 namespace {
@@ -15,6 +16,13 @@ bool is_wayland(GdkDisplay* display) {
 int logical(std::int64_t physical, int scale) { return static_cast<int>(physical / std::max(scale, 1)); }
 
 }  // namespace
+
+GdkPoint GtkWindowHost::frame_origin(GdkWindow* gdk_window) {
+  if (const auto origin = x11_frame_origin(gdk_window)) return *origin;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  return GdkPoint{frame.x, frame.y};
+}
 
 int GtkWindowHost::scale() const { return std::max(gtk_widget_get_scale_factor(GTK_WIDGET(window_)), 1); }
 
@@ -37,8 +45,7 @@ Result<PhysicalPosition> GtkWindowHost::outer_position() {
   const int factor = scale();
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (gdk_window && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(gdk_window, &frame);
+    const GdkPoint frame = frame_origin(gdk_window);
     return PhysicalPosition{frame.x * factor, frame.y * factor};
   }
   // Not on screen yet: where it is asked to appear.
