@@ -1,5 +1,7 @@
 #include "framework/components/window_restore.hpp"
 
+#include <algorithm>
+
 namespace qiv::framework {
 namespace {
 
@@ -17,6 +19,14 @@ bool on_monitor(std::int64_t cx, std::int64_t cy, const platform::Monitor& monit
   const std::int64_t left = monitor.position.x;
   const std::int64_t top = monitor.position.y;
   return left <= cx && cx < left + monitor.size.width && top <= cy && cy < top + monitor.size.height;
+}
+
+std::uint32_t window_extent(std::uint32_t length) {
+  return std::min(length, static_cast<std::uint32_t>(largest_window_coordinate));
+}
+
+std::int32_t window_coordinate(std::int32_t at) {
+  return std::clamp(at, smallest_window_coordinate, largest_window_coordinate);
 }
 
 }  // namespace
@@ -40,15 +50,16 @@ std::optional<platform::Error> restore_window(const WindowRestoreRecord& record,
     if (!monitors) return monitors.error();
     // A maximised window is placed where it was before the maximising, so un-maximising it
     // brings it back there.
-    const platform::PhysicalPosition place = record.maximized ? platform::PhysicalPosition{record.prev_x, record.prev_y}
-                                                              : platform::PhysicalPosition{record.x, record.y};
+    const platform::PhysicalPosition place =
+        record.maximized ? platform::PhysicalPosition{window_coordinate(record.prev_x), window_coordinate(record.prev_y)}
+                         : platform::PhysicalPosition{window_coordinate(record.x), window_coordinate(record.y)};
     for (const platform::Monitor& monitor : monitors.value()) {
       if (!rectangle_touches(record, monitor)) continue;
       if (auto error = window.set_outer_position(place)) return error;
     }
   }
   if (has(mask, restore_size)) {
-    if (auto error = window.set_inner_size({record.width, record.height})) return error;
+    if (auto error = window.set_inner_size({window_extent(record.width), window_extent(record.height)})) return error;
   }
   if (has(mask, restore_maximized) && record.maximized) {
     if (auto error = window.maximize()) return error;

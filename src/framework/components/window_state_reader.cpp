@@ -1,6 +1,7 @@
 #include "framework/components/window_state_reader.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -284,12 +285,27 @@ std::optional<WindowRestoreStore> read_window_state(std::string_view text) {
 }
 
 std::optional<WindowRestoreStore> read_window_state_file(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is read. A named pipe would block the open (and then every read) until
+  // some writer came, and a device such as /dev/zero never ends; like an unreadable file, both
+  // are passed over. The check comes before the open, so no device is ever opened, and again on
+  // the opened file, in case the name was replaced in between; the open does not wait.
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
-  auto table = read_window_state([fd](char* buffer, std::size_t size) -> std::ptrdiff_t {
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::size_t left = largest_window_state_file;
+  auto table = read_window_state([fd, &left](char* buffer, std::size_t size) -> std::ptrdiff_t {
     for (;;) {
-      const ssize_t got = ::read(fd, buffer, size);
-      if (got >= 0 || errno != EINTR) return got;
+      // One byte past the limit is asked for, so a file longer than it fails the read.
+      const ssize_t got = ::read(fd, buffer, std::min(size, left + 1));
+      if (got < 0 && errno == EINTR) continue;
+      if (got > static_cast<ssize_t>(left)) return -1;
+      if (got > 0) left -= static_cast<std::size_t>(got);
+      return got;
     }
   });
   ::close(fd);
