@@ -141,9 +141,9 @@ TEST_P(CornerTest, PlacesTheWindowOncePerMonitorACornerLiesOn) {
   ready();
   const std::string move = "set_outer_position " + std::to_string(c.x) + " " + std::to_string(c.y);
   EXPECT_EQ(std::count(window.operations.begin(), window.operations.end(), move), c.moves);
-  // The size and the rest are restored either way (within what a window can take).
-  EXPECT_THAT(window.operations, ::testing::Contains("set_inner_size " + std::to_string(std::min(c.width, 32767u)) +
-                                                     " " + std::to_string(std::min(c.height, 32767u))));
+  // The size and the rest are restored either way (within the 3200 x 1080 the monitors span).
+  EXPECT_THAT(window.operations, ::testing::Contains("set_inner_size " + std::to_string(std::min(c.width, 3200u)) +
+                                                     " " + std::to_string(std::min(c.height, 1080u))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,6 +196,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "-32768 32767", "32767 10"},
         LimitCase{"maximised_uses_prev", {100, 100, 5, 5, -50000, 50000, true, true, true, false}, "-32768 32767", "100 100"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowStateTest, AsksForNoSizeLargerThanTheMonitorsSpanTogether) {
+  // Two monitors side by side, of different heights: together 3200 x 1080 from (0, 0); and
+  // monitors with a gap between them, which the span includes.
+  const std::vector<platform::Monitor> side_by_side{{{0, 0}, {1920, 1080}}, {{1920, 0}, {1280, 1024}}};
+  const std::vector<platform::Monitor> apart{{{-1000, -500}, {800, 600}}, {{2000, 300}, {1000, 700}}};
+  struct Case {
+    std::vector<platform::Monitor> monitors;
+    std::string failing;
+    std::uint32_t width, height;
+    std::string asked;
+  };
+  for (const Case& c : std::vector<Case>{
+           {side_by_side, "", 3200, 1080, "3200 1080"},   // exactly the span
+           {side_by_side, "", 3201, 1081, "3200 1080"},
+           {side_by_side, "", 5000, 700, "3200 700"},
+           {side_by_side, "", 4294967295u, 4294967295u, "3200 1080"},
+           {apart, "", 9000, 9000, "4000 1500"},
+           {{}, "", 40000, 100, "32767 100"},               // no monitors: only the 16-bit limit
+           {side_by_side, "monitors", 40000, 5000, "32767 5000"},  // the query failed: the same
+       }) {
+    window.monitors = c.monitors;
+    window.failing = c.failing;
+    start({{"main", {c.width, c.height, 10, 10, 0, 0, false, true, true, false}}});
+    window.operations.clear();
+    EXPECT_FALSE(component.restore("main", handle, framework::restore_size));
+    EXPECT_THAT(window.operations, ElementsAre("set_inner_size " + c.asked)) << c.width << " x " << c.height;
+  }
+}
 
 TEST_F(WindowStateTest, WithoutARecordTheLiveWindowIsRecordedThenShown) {
   // Also a record equal to the default record counts as none; a zero size is kept as it is.
