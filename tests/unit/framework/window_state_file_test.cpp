@@ -136,6 +136,18 @@ TEST(WindowStateReader, ReadsAFileLongerThanItsBufferAndRefusesAFailedRead) {
   }));
 }
 
+TEST(WindowStateReader, ReadsNumbersThatCrossTheEdgeOfItsBuffer) {
+  // Padding moves every number of the record, and one beyond a double's range in another
+  // member, across the first 8 KiB edge in turn.
+  const std::string record = "\"main\": {" + members() + ", \"z\": 1e400, \"w\": -12345678901234567890123}}";
+  for (std::size_t pad = framework::window_state_buffer_size - record.size() - 2;
+       pad < framework::window_state_buffer_size; ++pad) {
+    const auto table = read_window_state("{" + std::string(pad, ' ') + record);
+    ASSERT_TRUE(table) << "padding " << pad;
+    EXPECT_EQ(table->at("main"), usual) << "padding " << pad;
+  }
+}
+
 TEST(WindowStateWriter, WritesThePrettyLayoutByteForByte) {
   EXPECT_EQ(framework::window_state_text({}), "{}");
   EXPECT_EQ(framework::window_state_text({{"main", {1280, 800, -5, 40, 0, 0, false, true, true, false}}}),
