@@ -1,5 +1,9 @@
 #include "framework/components/window_restore.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace qiv::framework {
 namespace {
 
@@ -17,6 +21,34 @@ bool on_monitor(std::int64_t cx, std::int64_t cy, const platform::Monitor& monit
   const std::int64_t left = monitor.position.x;
   const std::int64_t top = monitor.position.y;
   return left <= cx && cx < left + monitor.size.width && top <= cy && cy < top + monitor.size.height;
+}
+
+// The largest content area worth asking for: no more than the windowing system takes, nor than
+// all monitors together span. A larger one cannot be seen whole anyway, and the web view's
+// drawing surface refuses, with a message on stderr, sizes that the graphics driver cannot
+// allocate, which some drivers reach below the windowing system's limit. Without monitors
+// (the query failed or found none) only the windowing system's limit holds.
+platform::PhysicalSize largest_window_size(platform::Window& window) {
+  std::int64_t width = largest_window_coordinate;
+  std::int64_t height = largest_window_coordinate;
+  const auto monitors = window.monitors();
+  if (monitors && !monitors.value().empty()) {
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
+    std::int64_t left = none, top = none, right = -none, bottom = -none;
+    for (const platform::Monitor& monitor : monitors.value()) {
+      left = std::min<std::int64_t>(left, monitor.position.x);
+      top = std::min<std::int64_t>(top, monitor.position.y);
+      right = std::max<std::int64_t>(right, monitor.position.x + std::int64_t{monitor.size.width});
+      bottom = std::max<std::int64_t>(bottom, monitor.position.y + std::int64_t{monitor.size.height});
+    }
+    width = std::min(width, right - left);
+    height = std::min(height, bottom - top);
+  }
+  return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
+std::int32_t window_coordinate(std::int32_t at) {
+  return std::clamp(at, smallest_window_coordinate, largest_window_coordinate);
 }
 
 }  // namespace
@@ -40,15 +72,19 @@ std::optional<platform::Error> restore_window(const WindowRestoreRecord& record,
     if (!monitors) return monitors.error();
     // A maximised window is placed where it was before the maximising, so un-maximising it
     // brings it back there.
-    const platform::PhysicalPosition place = record.maximized ? platform::PhysicalPosition{record.prev_x, record.prev_y}
-                                                              : platform::PhysicalPosition{record.x, record.y};
+    const platform::PhysicalPosition place =
+        record.maximized ? platform::PhysicalPosition{window_coordinate(record.prev_x), window_coordinate(record.prev_y)}
+                         : platform::PhysicalPosition{window_coordinate(record.x), window_coordinate(record.y)};
     for (const platform::Monitor& monitor : monitors.value()) {
       if (!rectangle_touches(record, monitor)) continue;
       if (auto error = window.set_outer_position(place)) return error;
     }
   }
   if (has(mask, restore_size)) {
-    if (auto error = window.set_inner_size({record.width, record.height})) return error;
+    const platform::PhysicalSize largest = largest_window_size(window);
+    if (auto error = window.set_inner_size({std::min(record.width, largest.width), std::min(record.height, largest.height)})) {
+      return error;
+    }
   }
   if (has(mask, restore_maximized) && record.maximized) {
     if (auto error = window.maximize()) return error;

@@ -1,6 +1,7 @@
 #include "framework/components/window_state_reader.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -25,7 +26,100 @@ class BufferedInput {
 
   // False at the end, on a failed read or a NUL byte (then `failed` is set).
   bool advance() {
-    if (++position_ < length_) return true;
+    if (++pending_at_ < pending_.size()) {
+      current_ = pending_[pending_at_];
+      return true;
+    }
+    pending_.clear();
+    pending_at_ = 0;
+    char c;
+    if (!next_byte(c)) return false;
+    if (!in_string_ && (c == '-' || is_digit(c))) {
+      take_number(c);
+    } else {
+      follow_strings(c);
+      pending_.assign(1, c);
+    }
+    current_ = pending_[0];
+    return true;
+  }
+  const char& current() const { return current_; }
+  bool failed() const { return failed_; }
+
+ private:
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  static bool in_number(char c) { return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+  // Whether the text is a JSON number with neither fraction nor exponent and at most 19 digits:
+  // one that the parser reads exactly into 64 bits.
+  static bool short_whole_number(const std::string& text) {
+    const std::size_t digits_from = text[0] == '-' ? 1 : 0;
+    const std::size_t digits = text.size() - digits_from;
+    if (digits == 0 || digits > 19) return false;
+    if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits_from), text.end(), is_digit)) return false;
+    return text[digits_from] != '0' || digits == 1;
+  }
+
+  // Whether the text is a JSON number at all (RFC 8259's grammar).
+  static bool json_number(const std::string& text) {
+    std::size_t at = text[0] == '-' ? 1 : 0;
+    auto digits = [&] {
+      const std::size_t from = at;
+      while (at < text.size() && is_digit(text[at])) ++at;
+      return at > from;
+    };
+    if (at < text.size() && text[at] == '0') {
+      ++at;
+    } else if (!digits()) {
+      return false;
+    }
+    if (at < text.size() && text[at] == '.' && (++at, !digits())) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+      ++at;
+      if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+      if (!digits()) return false;
+    }
+    return at == text.size();
+  }
+
+  // A number outside strings, read whole. The parser refuses one beyond the range of a double
+  // (1e400, or an integer of hundreds of digits), though JSON allows it and a member of another
+  // name may hold it. No field takes a fraction, an exponent or more than ten digits, so every
+  // such number is handed on as the fraction 0.5 instead: a field still refuses it, and another
+  // member's value is dropped as before. A text that is no number is handed on as it is, for the
+  // parser to refuse.
+  void take_number(char first) {
+    pending_.assign(1, first);
+    char c;
+    bool more = false;
+    while ((more = next_byte(c)) && in_number(c)) pending_ += c;
+    if (!short_whole_number(pending_) && json_number(pending_)) pending_ = "0.5";
+    if (more) {
+      follow_strings(c);
+      pending_ += c;
+    }
+  }
+
+  // Keeps track of whether the next byte lies inside a string.
+  void follow_strings(char c) {
+    if (!in_string_) {
+      in_string_ = c == '"';
+    } else if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      in_string_ = false;
+    }
+  }
+
+  bool next_byte(char& c) {
+    if (++position_ >= length_ && !fill()) return false;
+    c = buffer_[position_];
+    return true;
+  }
+
+  bool fill() {
     if (finished_) return false;
     const std::ptrdiff_t got = source_(buffer_.data(), buffer_.size());
     if (got <= 0) {
@@ -43,9 +137,8 @@ class BufferedInput {
     }
     return true;
   }
-  const char& current() const { return buffer_[position_]; }
-  bool failed() const { return failed_; }
 
+ public:
   class Iterator {
    public:
     using iterator_category = std::input_iterator_tag;
@@ -79,6 +172,11 @@ class BufferedInput {
   std::size_t position_ = 0;  // one before the first byte until the first read
   bool finished_ = false;
   bool failed_ = false;
+  std::string pending_;        // what the parser is given next, from pending_at_ on
+  std::size_t pending_at_ = 0;
+  char current_ = 0;
+  bool in_string_ = false;
+  bool escaped_ = false;
 };
 
 enum class FieldKind { unsigned32, signed32, flag };
@@ -284,12 +382,27 @@ std::optional<WindowRestoreStore> read_window_state(std::string_view text) {
 }
 
 std::optional<WindowRestoreStore> read_window_state_file(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is read. A named pipe would block the open (and then every read) until
+  // some writer came, and a device such as /dev/zero never ends; like an unreadable file, both
+  // are passed over. The check comes before the open, so no device is ever opened, and again on
+  // the opened file, in case the name was replaced in between; the open does not wait.
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
-  auto table = read_window_state([fd](char* buffer, std::size_t size) -> std::ptrdiff_t {
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::size_t left = largest_window_state_file;
+  auto table = read_window_state([fd, &left](char* buffer, std::size_t size) -> std::ptrdiff_t {
     for (;;) {
-      const ssize_t got = ::read(fd, buffer, size);
-      if (got >= 0 || errno != EINTR) return got;
+      // One byte past the limit is asked for, so a file longer than it fails the read.
+      const ssize_t got = ::read(fd, buffer, std::min(size, left + 1));
+      if (got < 0 && errno == EINTR) continue;
+      if (got > static_cast<ssize_t>(left)) return -1;
+      if (got > 0) left -= static_cast<std::size_t>(got);
+      return got;
     }
   });
   ::close(fd);

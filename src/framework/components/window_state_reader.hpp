@@ -20,7 +20,12 @@ using ByteSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>
 
 std::optional<WindowRestoreStore> read_window_state(const ByteSource& source);
 std::optional<WindowRestoreStore> read_window_state(std::string_view text);
-// None also when the file cannot be opened.
+// A file longer than this is refused unread to its end: the parser keeps a whole text in memory,
+// and a table of thousands of records is still far below it.
+inline constexpr std::size_t largest_window_state_file = 16 * 1024 * 1024;
+
+// None also when the file cannot be opened, is not a regular file (a named pipe, a device, a
+// folder) or is longer than the limit above.
 std::optional<WindowRestoreStore> read_window_state_file(const std::filesystem::path& file);
 
 }  // namespace qiv::framework

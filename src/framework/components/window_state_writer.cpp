@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 namespace qiv::framework {
@@ -50,6 +54,59 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
+// Instances of the application may write the same file at once. Each holds a shared lock on
+// the file's folder for as long as its temporary file exists. A writer that gets the lock
+// exclusively therefore knows that every temporary file there belongs to a run that died
+// between writing and renaming (the kernel drops a dead process's locks), and removes them.
+// Without the lock (it cannot be opened or taken) leftovers are kept: better a stray file than
+// another instance's write lost.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool try_exclusive() { return fd_ >= 0 && lock(LOCK_EX | LOCK_NB); }
+  // Waits only while another writer removes leftovers, which never waits on anything itself.
+  void shared() {
+    if (fd_ >= 0) lock(LOCK_SH);
+  }
+
+ private:
+  bool lock(int operation) {
+    for (;;) {
+      if (::flock(fd_, operation) == 0) return true;
+      if (errno != EINTR) return false;
+    }
+  }
+  int fd_;
+};
+
+constexpr std::string_view temporary_suffix = ".XXXXXX";
+
+// A name that mkostemp makes from the file's: its name, a dot and six letters or digits.
+bool is_temporary_of(const std::string& name, const std::string& file_name) {
+  if (name.size() != file_name.size() + temporary_suffix.size() || !name.starts_with(file_name + '.')) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(file_name.size() + 1), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+void remove_leftover_temporaries(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::string file_name = file.filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+    if (!is_temporary_of(entry.path().filename().string(), file_name)) continue;
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(entry.path().c_str());
+  }
+}
+
 }  // namespace
 
 std::string window_state_text(const WindowRestoreStore& table) {
@@ -71,7 +128,14 @@ std::optional<platform::Error> write_window_state_file(const std::filesystem::pa
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) return platform::Error{"cannot create " + file.parent_path().string() + ": " + error.message()};
 
-  std::string temporary = file.string() + ".XXXXXX";
+  FolderLock folder(file.parent_path());
+  if (folder.try_exclusive()) remove_leftover_temporaries(file);
+  folder.shared();
+
+  // Whatever stands at the name, the rename below replaces it: a named pipe or a device left
+  // there becomes the regular file that the next start reads. Nothing is ever opened at the
+  // name itself, so a pipe cannot block the write. A folder there makes the rename fail.
+  std::string temporary = file.string() + std::string(temporary_suffix);
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return system_error("cannot create a file beside " + file.string());
   // Flushed before the rename, so a crash leaves the old file or the whole new one.

@@ -1,12 +1,18 @@
-// The window-state file: what the strict reader accepts and refuses, the exact text the writer
-// makes, and writing that never leaves half a file.
+// The window-state file: what the strict reader accepts and refuses, that it reads only a regular
+// file of bounded length, the exact text the writer makes, writing that never leaves half a file,
+// and the removal of temporary files left by runs that died before their rename.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 
 #include "framework/components/window_state_reader.hpp"
@@ -54,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"white_space_around", " \t\r\n" + file_of(members()) + " \t\r\n", true},
         ReadCase{"other_members_ignored", file_of(members() + ", \"extra\": {\"a\": [1, {\"b\": null}], \"c\": 1.5}, \"z\": \"t\""), true},
         ReadCase{"other_member_before", file_of("\"first\": [[]], " + members()), true},
+        ReadCase{"other_members_beyond_a_double",
+                 file_of(members() + ", \"a\": 1e400, \"b\": [-1E+999, " + std::string(400, '7') + "], \"c\": -0.0e-0"), true},
+        ReadCase{"other_member_bad_number", file_of(members() + ", \"a\": 1."), false},
+        ReadCase{"width_beyond_a_double", file_of(members("1e400")), false},
+        ReadCase{"width_of_many_digits", file_of(members(std::string(400, '7'))), false},
+        ReadCase{"width_leading_zero", file_of(members("0800")), false}, 
         ReadCase{"list_form", "{\"main\": " + ten_list + "}", true},
         ReadCase{"other_label_anything_valid", "{\"main\": {" + members() + "}, \"tool\": " + ten_list + "}", true},
         ReadCase{"repeated_member", file_of(members() + ", \"width\": 800"), false},
@@ -124,6 +136,18 @@ TEST(WindowStateReader, ReadsAFileLongerThanItsBufferAndRefusesAFailedRead) {
   }));
 }
 
+TEST(WindowStateReader, ReadsNumbersThatCrossTheEdgeOfItsBuffer) {
+  // Padding moves every number of the record, and one beyond a double's range in another
+  // member, across the first 8 KiB edge in turn.
+  const std::string record = "\"main\": {" + members() + ", \"z\": 1e400, \"w\": -12345678901234567890123}}";
+  for (std::size_t pad = framework::window_state_buffer_size - record.size() - 2;
+       pad < framework::window_state_buffer_size; ++pad) {
+    const auto table = read_window_state("{" + std::string(pad, ' ') + record);
+    ASSERT_TRUE(table) << "padding " << pad;
+    EXPECT_EQ(table->at("main"), usual) << "padding " << pad;
+  }
+}
+
 TEST(WindowStateWriter, WritesThePrettyLayoutByteForByte) {
   EXPECT_EQ(framework::window_state_text({}), "{}");
   EXPECT_EQ(framework::window_state_text({{"main", {1280, 800, -5, 40, 0, 0, false, true, true, false}}}),
@@ -192,6 +216,149 @@ TEST(WindowStateWriter, CreatesTheFolderAndReplacesTheFileWholeOrNotAtAll) {
   }
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".window-state.json", "com.example.app", "inside", "taken"}));
+}
+
+// A file name that is not a regular file is passed over as an unreadable one; the reader never
+// waits on it. Each case makes its entry at the name in a fresh folder.
+struct EntryCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& at)> make;
+  bool accepted;
+};
+
+const std::string one_record = "{\"main\": " + ten_list + "}";
+
+class FileEntryTable : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(FileEntryTable, ReadsOnlyARegularFile) {
+  testing::TemporaryFolder folder;
+  const auto file = folder.path() / ".window-state.json";
+  GetParam().make(file);
+  auto reading = std::async(std::launch::async, [&] { return framework::read_window_state_file(file); });
+  // Only a guard against hanging: a reader that opens a named pipe waits for a writer for ever.
+  if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the reader is still waiting on " << file;
+    // Come as the writer it waits for, so that the test can end.
+    const int unblock = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) ::close(unblock);
+  }
+  const auto table = reading.get();
+  ASSERT_EQ(table.has_value(), GetParam().accepted);
+  if (table) EXPECT_EQ(table->at("main"), usual);
+}
+
+void write_text(const std::filesystem::path& at, const std::string& text) {
+  std::ofstream(at, std::ios::binary) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileEntryTable,
+    ::testing::Values(
+        EntryCase{"regular_file", [](const auto& at) { write_text(at, one_record); }, true},
+        EntryCase{"symlink_to_regular_file",
+                  [](const auto& at) {
+                    write_text(at.parent_path() / "real.json", one_record);
+                    std::filesystem::create_symlink("real.json", at);
+                  },
+                  true},
+        EntryCase{"missing", [](const auto&) {}, false},
+        EntryCase{"named_pipe", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
+        EntryCase{"symlink_to_named_pipe",
+                  [](const auto& at) {
+                    ASSERT_EQ(::mkfifo((at.parent_path() / "pipe").c_str(), 0600), 0);
+                    std::filesystem::create_symlink("pipe", at);
+                  },
+                  false},
+        EntryCase{"folder", [](const auto& at) { std::filesystem::create_directory(at); }, false},
+        EntryCase{"symlink_to_endless_device", [](const auto& at) { std::filesystem::create_symlink("/dev/zero", at); },
+                  false},
+        EntryCase{"symlink_to_empty_device", [](const auto& at) { std::filesystem::create_symlink("/dev/null", at); },
+                  false},
+        EntryCase{"dangling_symlink", [](const auto& at) { std::filesystem::create_symlink("nowhere", at); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowStateReader, ReadsAFileUpToItsLengthLimitAndRefusesALongerOne) {
+  testing::TemporaryFolder folder;
+  const auto file = folder.path() / ".window-state.json";
+  // A valid table padded with white space to exactly the limit, then one byte past it.
+  std::string text = one_record;
+  text.resize(framework::largest_window_state_file, ' ');
+  write_text(file, text);
+  const auto at_limit = framework::read_window_state_file(file);
+  ASSERT_TRUE(at_limit);
+  EXPECT_EQ(at_limit->at("main"), usual);
+  std::ofstream(file, std::ios::binary | std::ios::app) << ' ';
+  EXPECT_FALSE(framework::read_window_state_file(file));
+}
+
+// The files in a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WindowStateWriter, ReplacesANamedPipeAtTheNameWithTheFile) {
+  testing::TemporaryFolder folder;
+  const auto file = folder.path() / ".window-state.json";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  // Nothing opens the name itself, so the pipe cannot make the write wait.
+  EXPECT_FALSE(framework::write_window_state_file(file, "{}"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+  EXPECT_EQ(contents(file), "{}");
+}
+
+TEST(WindowStateWriter, RemovesTemporaryFilesLeftByDeadRunsButNotThoseBeingWritten) {
+  testing::TemporaryFolder folder;
+  const auto file = folder.path() / ".window-state.json";
+  // What runs killed between writing and renaming leave, and names that only look alike.
+  for (const char* name : {".window-state.json.aB3xY9", ".window-state.json.000000", ".window-state.json.bak",
+                           ".window-state.json.aB3xY9z", ".window-state.json.aB3-Y9", "other.json.aB3xY9"}) {
+    write_text(folder.path() / name, "{\"half");
+  }
+  std::filesystem::create_directory(folder.path() / ".window-state.json.folder");
+  const std::vector<std::string> unrelated{".window-state.json.aB3-Y9", ".window-state.json.aB3xY9z",
+                                           ".window-state.json.bak", ".window-state.json.folder", "other.json.aB3xY9"};
+
+  // Another instance is writing: its lock on the folder says a temporary file may be its own,
+  // so none is removed, and this write still goes through.
+  {
+    const int other = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    ASSERT_FALSE(framework::write_window_state_file(file, "{}"));
+    ::close(other);
+  }
+  EXPECT_EQ(contents(file), "{}");
+  EXPECT_EQ(names_in(folder.path()).size(), unrelated.size() + 3);
+
+  // No other writer: the next write removes the leftovers and nothing else.
+  ASSERT_FALSE(framework::write_window_state_file(file, "{\n}"));
+  std::vector<std::string> expected = unrelated;
+  expected.push_back(".window-state.json");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(folder.path()), expected);
+  EXPECT_EQ(contents(file), "{\n}");
+}
+
+TEST(WindowStateWriter, WritersAtOnceNeverRemoveEachOthersTemporaryFile) {
+  testing::TemporaryFolder folder;
+  const auto file = folder.path() / ".window-state.json";
+  constexpr int writers = 4;
+  constexpr int rounds = 50;
+  std::vector<std::future<int>> failures;
+  for (int w = 0; w < writers; ++w) {
+    failures.push_back(std::async(std::launch::async, [&file, w] {
+      int failed = 0;
+      const std::string text = "{\"writer\": " + std::to_string(w) + "}";
+      for (int round = 0; round < rounds; ++round) failed += framework::write_window_state_file(file, text) ? 1 : 0;
+      return failed;
+    }));
+  }
+  for (auto& failed : failures) EXPECT_EQ(failed.get(), 0);
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{".window-state.json"});
+  EXPECT_TRUE(contents(file).starts_with("{\"writer\": "));
 }
 
 }  // namespace

@@ -141,9 +141,9 @@ TEST_P(CornerTest, PlacesTheWindowOncePerMonitorACornerLiesOn) {
   ready();
   const std::string move = "set_outer_position " + std::to_string(c.x) + " " + std::to_string(c.y);
   EXPECT_EQ(std::count(window.operations.begin(), window.operations.end(), move), c.moves);
-  // The size and the rest are restored either way.
-  EXPECT_THAT(window.operations, ::testing::Contains("set_inner_size " + std::to_string(c.width) + " " +
-                                                     std::to_string(c.height)));
+  // The size and the rest are restored either way (within the 3200 x 1080 the monitors span).
+  EXPECT_THAT(window.operations, ::testing::Contains("set_inner_size " + std::to_string(std::min(c.width, 3200u)) +
+                                                     " " + std::to_string(std::min(c.height, 1080u))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,6 +162,69 @@ INSTANTIATE_TEST_SUITE_P(
         CornerCase{"sums_past_32_bits", 2147483000, 2147483000, 4294967295u, 4294967295u, 0},
         CornerCase{"far_negative_with_wide_rectangle", INT32_MIN, 10, 4294967295u, 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A saved size or place beyond what a window can take is asked for at the nearest value it
+// takes; the record keeps what the file said.
+struct LimitCase {
+  const char* name;
+  WindowRestoreRecord record;
+  std::string place;  // the move asked for
+  std::string size;   // the resize asked for
+};
+
+class LimitTest : public WindowStateTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitTest, AsksForNoSizeOrPlaceBeyondTheWindowingLimit) {
+  // A monitor far out on both sides, so that the corners of every case lie on one.
+  window.monitors = {{{INT32_MIN, INT32_MIN}, {UINT32_MAX, UINT32_MAX}}};
+  const LimitCase& c = GetParam();
+  start({{"main", c.record}});
+  ready();
+  const std::vector<std::string> asked(window.operations.begin() + 1, window.operations.begin() + 3);
+  EXPECT_THAT(asked, ElementsAre("set_outer_position " + c.place, "set_inner_size " + c.size));
+  EXPECT_EQ(main_record(), c.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LimitTest,
+    ::testing::Values(
+        LimitCase{"at_the_limit", {32767, 32767, 32767, -32768, 0, 0, false, true, true, false}, "32767 -32768", "32767 32767"},
+        LimitCase{"one_past", {32768, 32768, 32768, -32769, 0, 0, false, true, true, false}, "32767 -32768", "32767 32767"},
+        LimitCase{"width_only", {40000, 700, 10, 20, 0, 0, false, true, true, false}, "10 20", "32767 700"},
+        LimitCase{"height_only", {900, 4294967295u, 10, 20, 0, 0, false, true, true, false}, "10 20", "900 32767"},
+        LimitCase{"far_out_both_ways", {4294967295u, 10, INT32_MIN, 2000000000, 0, 0, false, true, true, false},
+                  "-32768 32767", "32767 10"},
+        LimitCase{"maximised_uses_prev", {100, 100, 5, 5, -50000, 50000, true, true, true, false}, "-32768 32767", "100 100"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowStateTest, AsksForNoSizeLargerThanTheMonitorsSpanTogether) {
+  // Two monitors side by side, of different heights: together 3200 x 1080 from (0, 0); and
+  // monitors with a gap between them, which the span includes.
+  const std::vector<platform::Monitor> side_by_side{{{0, 0}, {1920, 1080}}, {{1920, 0}, {1280, 1024}}};
+  const std::vector<platform::Monitor> apart{{{-1000, -500}, {800, 600}}, {{2000, 300}, {1000, 700}}};
+  struct Case {
+    std::vector<platform::Monitor> monitors;
+    std::string failing;
+    std::uint32_t width, height;
+    std::string asked;
+  };
+  for (const Case& c : std::vector<Case>{
+           {side_by_side, "", 3200, 1080, "3200 1080"},   // exactly the span
+           {side_by_side, "", 3201, 1081, "3200 1080"},
+           {side_by_side, "", 5000, 700, "3200 700"},
+           {side_by_side, "", 4294967295u, 4294967295u, "3200 1080"},
+           {apart, "", 9000, 9000, "4000 1500"},
+           {{}, "", 40000, 100, "32767 100"},               // no monitors: only the 16-bit limit
+           {side_by_side, "monitors", 40000, 5000, "32767 5000"},  // the query failed: the same
+       }) {
+    window.monitors = c.monitors;
+    window.failing = c.failing;
+    start({{"main", {c.width, c.height, 10, 10, 0, 0, false, true, true, false}}});
+    window.operations.clear();
+    EXPECT_FALSE(component.restore("main", handle, framework::restore_size));
+    EXPECT_THAT(window.operations, ElementsAre("set_inner_size " + c.asked)) << c.width << " x " << c.height;
+  }
+}
 
 TEST_F(WindowStateTest, WithoutARecordTheLiveWindowIsRecordedThenShown) {
   // Also a record equal to the default record counts as none; a zero size is kept as it is.
