@@ -144,6 +144,16 @@ function keepCorruptedText(text) {
 // that shows it, and changes made within one frame share one write. Leaving the page writes at once.
 function saveStore() {
   storeChanged();
+  scheduleSave();
+}
+
+// The same for a change to one member only, which the next write then reads alone.
+function saveMember(key) {
+  storeChanged(key);
+  scheduleSave();
+}
+
+function scheduleSave() {
   if (saveScheduled) return;
   saveScheduled = true;
   requestAnimationFrame(() => setTimeout(flushStore, 0));
@@ -184,7 +194,7 @@ function getDateTasks(dateKey) {
 function setDateTasks(dateKey, tasks) {
   // Spreading keeps the entry's other members and their order; a new day is appended.
   store[dateKey] = { ...store[dateKey], tasks };
-  saveStore();
+  saveMember(dateKey);
 }
 
 function seedDateTasks(dateKey) {
@@ -198,12 +208,13 @@ function loadDate(dateKey) {
 }
 
 function ensureDateWithRecurring(dateKey) {
-  storeChanged();
   const entry = store[dateKey];
   if (!entry) {
     store[dateKey] = { tasks: [], suppressed: {} };
+    storeChanged(dateKey);
   } else if (!entry.suppressed) {
     entry.suppressed = {};
+    storeChanged(dateKey);
   }
   ensureRecurringSeeded(dateKey);
 }
@@ -250,7 +261,7 @@ function ensureRecurringSeeded(dateKey) {
     present.add(rule.id);
     added = true;
   }
-  if (added) saveStore();
+  if (added) saveMember(dateKey);
 }
 
 function createTaskWithRecurrence(dateKey, text, recurrenceType) {
@@ -259,7 +270,7 @@ function createTaskWithRecurrence(dateKey, text, recurrenceType) {
     rule = { id: generateRecurringId(), text, type: recurrenceType, created: dateKey };
     if (!Array.isArray(store.recurring)) store.recurring = [];
     store.recurring.push(rule);
-    saveStore();
+    saveMember('recurring');
   }
   const task = { id: nextTaskId(), text, completed: false };
   if (rule) task.recurringId = rule.id;
@@ -271,7 +282,7 @@ function suppressRecurringOnDate(dateKey, taskId) {
   if (!tasks) return;
   const task = tasks.find((t) => t.id === taskId);
   if (!task || !task.recurringId) return;
-  storeChanged();
+  storeChanged(dateKey);
   const entry = store[dateKey];
   if (!isPlainObject(entry.suppressed)) entry.suppressed = {};
   // Defined, not assigned: a rule id such as "__proto__" must still become a member of the map.
@@ -404,14 +415,34 @@ function changePeriod(direction) {
   renderCurrentView();
 }
 
+// Days of a month by the calendar alone; the Date constructor would read the years 0 to 99 as 19xx.
+function calendarMonthDays(year, month) {
+  if (month !== 2) return [31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1];
+  return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
+}
+
+// The walk steps back over the calendar's numbers and writes each key as formatDateKey would:
+// a streak of years reads thousands of days, and no clock change can skip or repeat one.
 function calculateStreak(dateKey) {
+  const start = parseDateKey(dateKey);
+  if (Number.isNaN(start.getTime())) return 0;
+  let year = start.getFullYear();
+  let month = start.getMonth() + 1;
+  let day = start.getDate();
   let count = 0;
-  let cursor = parseDateKey(dateKey);
   for (;;) {
-    const tasks = getDateTasks(formatDateKey(cursor));
+    const tasks = getDateTasks(`${year}-${pad2(month)}-${pad2(day)}`);
     if (!tasks || tasks.length === 0 || !tasks.every((t) => t.completed)) return count;
     count += 1;
-    cursor = addDays(cursor, -1);
+    day -= 1;
+    if (day === 0) {
+      month -= 1;
+      if (month === 0) {
+        month = 12;
+        year -= 1;
+      }
+      day = calendarMonthDays(year, month);
+    }
   }
 }
 
@@ -649,45 +680,105 @@ function removeTask(id) {
 
 // ---- Undo: the change history, each step the store's members as JSON text ----
 
-// The live store as the JSON text of each member, in the store's order, while it is unchanged
-// since they were taken; storeChanged() drops them. A step keeps such a record, and a member that
-// did not change between two steps is one shared string, so fifty steps of a large store cost
-// about one store's text more rather than fifty.
+// The live store as the JSON text of each member, in the store's order. A step keeps such a
+// record, and a member that did not change between two steps is one shared string, so fifty steps
+// of a large store cost about one store's text more rather than fifty. A save writes from it too,
+// so that a change to one day writes that day's text anew and joins the rest as held.
 let liveMembers = null;
+// The members changed since `liveMembers` was taken; only these are read again.
+let changedMembers = new Set();
 // The record taken last, whose strings a member with the same text takes again.
 let memberPool = { keys: [], texts: [] };
+// Each record's list of keys with the place of every key, made when first asked for.
+const keyPlaces = new WeakMap();
 
-// Every change to the store, saved or not yet, must come here before the next step is recorded.
-function storeChanged() {
-  liveMembers = null;
+// Every change to the store, saved or not yet, must come here before the next step is recorded or
+// the next write is made: with the member's key when only that member changed, without one when
+// the store may have changed anywhere. A change that goes unreported here is written stale.
+function storeChanged(key) {
+  if (key === undefined) liveMembers = null;
+  else if (liveMembers) changedMembers.add(key);
+}
+
+function placesOf(keys) {
+  let places = keyPlaces.get(keys);
+  if (!places) {
+    places = new Map(keys.map((k, i) => [k, i]));
+    keyPlaces.set(keys, places);
+  }
+  return places;
+}
+
+function sameKeys(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i += 1) if (a[i] !== b[i]) return false;
+  return true;
 }
 
 function takeMembers() {
-  if (liveMembers) return liveMembers;
+  if (liveMembers && changedMembers.size === 0) return liveMembers;
+  const previous = liveMembers;
+  const changed = changedMembers;
+  changedMembers = new Set();
+  const storeKeys = Object.keys(store);
+  if (previous && sameKeys(storeKeys, previous.keys)) {
+    const texts = updatedTexts(previous, changed);
+    if (texts) {
+      adoptMembers({ keys: previous.keys, texts });
+      return liveMembers;
+    }
+  }
+  adoptMembers(readMembers(storeKeys, previous, changed));
+  return liveMembers;
+}
+
+// The texts of a record whose keys are still the store's with the changed members read anew, or
+// null when one of them no longer has a text (JSON leaves such a member out).
+function updatedTexts(previous, changed) {
+  const places = placesOf(previous.keys);
+  const texts = previous.texts.slice();
+  for (const key of changed) {
+    const at = places.get(key);
+    if (at === undefined) continue;
+    const text = JSON.stringify(store[key]);
+    if (text === undefined) return null;
+    texts[at] = text;
+  }
+  return texts;
+}
+
+// The record of the whole store, in its order. Unchanged members of `previous` keep their text;
+// the others are read, and take the pool's string where their text is the same.
+function readMembers(storeKeys, previous, changed) {
   const pool = memberPool;
+  const kept = previous ? placesOf(previous.keys) : null;
   const keys = [];
   const texts = [];
   let poolIndex = null;
-  for (const key of Object.keys(store)) {
+  for (const key of storeKeys) {
+    if (kept && !changed.has(key) && kept.has(key)) {
+      keys.push(key);
+      texts.push(previous.texts[kept.get(key)]);
+      continue;
+    }
     const text = JSON.stringify(store[key]);
     // JSON leaves out what it cannot write; so does the stored form.
     if (text === undefined) continue;
     let at = keys.length;
     if (pool.keys[at] !== key) {
-      if (!poolIndex) poolIndex = new Map(pool.keys.map((k, i) => [k, i]));
+      if (!poolIndex) poolIndex = placesOf(pool.keys);
       at = poolIndex.has(key) ? poolIndex.get(key) : -1;
     }
     keys.push(key);
     texts.push(at >= 0 && pool.texts[at] === text ? pool.texts[at] : text);
   }
-  const sameKeys = keys.length === pool.keys.length && keys.every((k, i) => k === pool.keys[i]);
-  adoptMembers({ keys: sameKeys ? pool.keys : keys, texts });
-  return liveMembers;
+  return { keys: sameKeys(keys, pool.keys) ? pool.keys : keys, texts };
 }
 
 function adoptMembers(members) {
   liveMembers = members;
   memberPool = members;
+  changedMembers.clear();
 }
 
 // The stored form of the whole store: exactly what JSON.stringify(store) writes.
@@ -1185,7 +1276,10 @@ function endInlineEdit(edit) {
     pushUndo();
     task.text = text;
     const rule = ruleOfTask(task);
-    if (rule) rule.text = text;
+    if (rule) {
+      rule.text = text;
+      storeChanged('recurring');
+    }
     setDateTasks(currentDateKey, currentTasks);
     label.textContent = text;
     const oldBadge = row.querySelector(':scope > .recurring-badge');
@@ -1639,6 +1733,9 @@ function checkBackupText(text) {
 function giveTasksOwnIds(candidate) {
   const tasksOf = (key) => (key === 'recurring' ? [] : candidate[key].tasks);
   const keys = Object.keys(candidate);
+  // Ids that rise in store order, as the page hands them out, can hold no repeat: one pass.
+  const rising = risingLargestId(candidate, keys);
+  if (rising !== null) return rising;
   let largest = 0;
   for (const key of keys) {
     for (const task of tasksOf(key)) {
@@ -1656,6 +1753,22 @@ function giveTasksOwnIds(candidate) {
     }
   }
   return largest;
+}
+
+// The largest id when every task's id is above the one before it in store order and can be counted
+// on (0 without tasks), or null when some id is not.
+function risingLargestId(candidate, keys) {
+  let last = -Infinity;
+  for (const key of keys) {
+    if (key === 'recurring') continue;
+    const tasks = candidate[key].tasks;
+    for (let i = 0; i < tasks.length; i += 1) {
+      const id = tasks[i].id;
+      if (!(id > last && id < FIRST_UNCOUNTABLE_ID)) return null;
+      last = id;
+    }
+  }
+  return last > 0 ? last : 0;
 }
 
 function replaceStore({ store: imported, counter }) {
@@ -1744,5 +1857,6 @@ wireToolbarButton('clear-completed-btn', clearCompletedTasks);
 wireToolbarButton('mark-all-btn', markAllDone);
 wireToolbarButton('export-btn', exportData);
 wireToolbarButton('import-btn', importData);
-// The first step of a large store then costs nothing inside the user's click.
-requestAnimationFrame(() => setTimeout(takeMembers, 0));
+// The first step or write of a large store then costs nothing inside the user's click. It waits
+// for the frame after the first one, so that the first frame with the day's list comes first.
+requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(takeMembers, 0)));
