@@ -5,8 +5,12 @@
 //   add       one Enter in the task field: the same three
 // The large store is ten years of days, five tasks a day (three of them occurrences of three
 // daily rules), every day done, so each save's streak walk goes all the way back.
+//   write     one tick's write alone (the store's text put together and stored, the streak redrawn)
+//   memory    WebKitGTK's web process over 60 ticks, 5 runs, compositing on and off
 // Targets: tick and add within 16 ms (one frame) with the large store; start-up with the large
-// store within 2x of the empty one.
+// store within 1.5x of the empty one; a tick's write within 3 ms; the web process within 10 MiB of
+// its start after 60 ticks in every run. Start-up, the write and memory are each measured beside
+// the earlier page's paths (bench/web/earlier_paths.js) in the same run.
 // Then, on each engine, the largest store text that localStorage takes before a save fails, in
 // bytes and in years of such days, and whether the page's save failure (its alert, the change
 // kept on screen) happens at that real limit.
