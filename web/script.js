@@ -1701,18 +1701,24 @@ function storeFault(candidate) {
   return undefined;
 }
 
-// How deep the lists and objects of a JSON text nest, brackets inside strings not counted.
+// How deep the lists and objects of a JSON text nest, brackets inside strings not counted. A
+// string's end is found by the engine's own search, since most of a backup's text lies in strings;
+// a quote after an odd run of backslashes is part of the string.
 function nestingDepth(text) {
   let depth = 0;
   let deepest = 0;
-  let inString = false;
   for (let i = 0; i < text.length; i += 1) {
     const c = text.charCodeAt(i);
-    if (inString) {
-      if (c === 0x5c) i += 1;
-      else if (c === 0x22) inString = false;
-    } else if (c === 0x22) {
-      inString = true;
+    if (c === 0x22) {
+      const open = i;
+      for (;;) {
+        i = text.indexOf('"', i + 1);
+        if (i < 0) return deepest;
+        if (text.charCodeAt(i - 1) !== 0x5c) break;
+        let slashes = 1;
+        while (i - 1 - slashes > open && text.charCodeAt(i - 1 - slashes) === 0x5c) slashes += 1;
+        if (slashes % 2 === 0) break;
+      }
     } else if (c === 0x5b || c === 0x7b) {
       depth += 1;
       if (depth > deepest) deepest = depth;

@@ -18,7 +18,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const support = path.join(__dirname, '..', '..', 'tests', 'web', 'support');
-const { useQiv, STORE_KEY } = require(path.join(support, 'page.js'));
+const { useQiv, openBrowser, STORE_KEY } = require(path.join(support, 'page.js'));
 const { hookBackupFiles } = require(path.join(support, 'backup_files.js'));
 const { largeStore, median } = require('./bench_support');
 const { putBackEarlierPaths } = require('./earlier_paths');
@@ -126,7 +126,9 @@ async function import50Mb(app, file, earlier) {
     const marks = window.__qivMarks;
     marks.gap = 0;
     let last = performance.now();
-    const frame = (now) => {
+    // The clock read in the callback: a frame's own time stamp may date from before a stall.
+    const frame = () => {
+      const now = performance.now();
       marks.gap = Math.max(marks.gap, now - last);
       last = now;
       if (marks.asked === undefined || marks.asked < marks.chosen) requestAnimationFrame(frame);
@@ -155,22 +157,33 @@ async function import50Mb(app, file, earlier) {
   return { ...read, replace };
 }
 
-test('import of a 50 MB file picked from disk', async (t) => {
+test('import of a 50 MB file picked from disk, on both engines', async (t) => {
   const file = write50MbFile();
   t.after(() => fs.rmSync(path.dirname(file), { recursive: true, force: true }));
   const results = {};
-  for (const which of ['earlier', 'now']) {
-    const app = await qiv.open(t, { now: new Date().toISOString().slice(0, 16) });
-    await hookBackupFiles(app);
-    await installMarks(app);
-    results[which] = await import50Mb(app, file, which === 'earlier');
+  for (const engine of ['chromium', 'webkit']) {
+    const browser = await openBrowser({ engine });
+    try {
+      results[engine] = {};
+      for (const which of ['earlier', 'now']) {
+        const app = await browser.open({ now: new Date().toISOString().slice(0, 16) });
+        await hookBackupFiles(app);
+        await installMarks(app);
+        results[engine][which] = await import50Mb(app, file, which === 'earlier');
+        app.assertNothingUnexpected();
+        app.close();
+      }
+    } finally {
+      await browser.close();
+    }
   }
-  const row = (name, key) => `${name.padEnd(34)} ${results.now[key].toFixed(1).padStart(8)} ms   before ${results.earlier[key].toFixed(1).padStart(8)} ms`;
-  console.log(`50 MB file (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB), 600,000 tasks on one day, picked from disk, on ${qiv.engine}:`);
-  console.log(row('import, chosen to confirmation', 'read'));
-  console.log(`${row('  longest gap between frames', 'gap')}   (target <= 700 ms: ${results.now.gap <= 700 ? 'met' : 'MISSED'})`);
-  console.log(row('import, confirm to view drawn', 'replace'));
-  console.log('  before: the id check\'s two passes put back');
+  console.log(`50 MB file (${(fs.statSync(file).size / 1048576).toFixed(1)} MiB), 600,000 tasks on one day, picked from disk; before: the id check's two passes put back`);
+  for (const [engine, r] of Object.entries(results)) {
+    const row = (name, key) => `${engine.padEnd(9)}${name.padEnd(34)} ${r.now[key].toFixed(1).padStart(8)} ms   before ${r.earlier[key].toFixed(1).padStart(8)} ms`;
+    console.log(row('import, chosen to confirmation', 'read'));
+    console.log(`${row('  longest gap between frames', 'gap')}   (target <= 700 ms: ${r.now.gap <= 700 ? 'met' : 'MISSED'})`);
+    console.log(row('import, confirm to view drawn', 'replace'));
+  }
   const load = os.loadavg().map((v) => v.toFixed(2)).join(' ');
   console.log(`load averages (1, 5, 15 min): ${load}, on ${os.cpus().length} cores`);
 });
