@@ -164,7 +164,7 @@ function scheduleSave() {
 function flushStore() {
   if (!saveScheduled) return;
   saveScheduled = false;
-  const text = joinMembers(takeMembers());
+  const text = storedText(takeMembers());
   try {
     localStorage.setItem(STORAGE_KEY, text);
   } catch (err) {
@@ -421,19 +421,26 @@ function calendarMonthDays(year, month) {
   return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
 }
 
+const TWO_DIGITS = Array.from({ length: 32 }, (_, n) => pad2(n));
+
+function allCompleted(tasks) {
+  for (let i = 0; i < tasks.length; i += 1) if (!tasks[i].completed) return false;
+  return true;
+}
+
 // The walk steps back over the calendar's numbers and writes each key as formatDateKey would:
-// a streak of years reads thousands of days, and no clock change can skip or repeat one.
+// a streak of years reads thousands of days, and no clock change can skip or repeat one. What it
+// found before the viewed day is kept until one of the days it read changes (storeChanged), so
+// that a save on the viewed day reads that day alone.
 function calculateStreak(dateKey) {
   const start = parseDateKey(dateKey);
   if (Number.isNaN(start.getTime())) return 0;
+  const today = getDateTasks(dateKey);
+  if (!today || today.length === 0 || !allCompleted(today)) return 0;
   let year = start.getFullYear();
   let month = start.getMonth() + 1;
   let day = start.getDate();
-  let count = 0;
-  for (;;) {
-    const tasks = getDateTasks(`${year}-${pad2(month)}-${pad2(day)}`);
-    if (!tasks || tasks.length === 0 || !tasks.every((t) => t.completed)) return count;
-    count += 1;
+  const step = () => {
     day -= 1;
     if (day === 0) {
       month -= 1;
@@ -443,6 +450,33 @@ function calculateStreak(dateKey) {
       }
       day = calendarMonthDays(year, month);
     }
+    return `${year}-${TWO_DIGITS[month]}-${TWO_DIGITS[day]}`;
+  };
+  const fromKey = step();
+  if (streakBefore && streakBefore.fromKey === fromKey) return 1 + streakBefore.count;
+  let count = 0;
+  let key = fromKey;
+  for (;;) {
+    const tasks = getDateTasks(key);
+    if (!tasks || tasks.length === 0 || !allCompleted(tasks)) break;
+    count += 1;
+    key = step();
+  }
+  streakBefore = { fromKey, lowKey: key, count };
+  return 1 + count;
+}
+
+// The streak of the days before the one last viewed: the first day read, the last (where the
+// walk stopped) and the count.
+let streakBefore = null;
+const PLAIN_DATE_KEY = /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/;
+
+// A change to a day between the two ends of the kept walk, or to anything but a plain day, ends it.
+function streakChanged(key) {
+  if (!streakBefore) return;
+  if (key === undefined || !PLAIN_DATE_KEY.test(key) || !PLAIN_DATE_KEY.test(streakBefore.lowKey)
+    || (key >= streakBefore.lowKey && key <= streakBefore.fromKey)) {
+    streakBefore = null;
   }
 }
 
@@ -713,6 +747,7 @@ const keyPlaces = new WeakMap();
 // the next write is made: with the member's key when only that member changed, without one when
 // the store may have changed anywhere. A change that goes unreported here is written stale.
 function storeChanged(key) {
+  streakChanged(key);
   if (key === undefined) liveMembers = null;
   else if (liveMembers) changedMembers.add(key);
 }
@@ -801,8 +836,72 @@ function adoptMembers(members) {
 // The stored form of the whole store: exactly what JSON.stringify(store) writes.
 function joinMembers({ keys, texts }) {
   const parts = new Array(keys.length);
-  for (let i = 0; i < keys.length; i += 1) parts[i] = `${JSON.stringify(keys[i])}:${texts[i]}`;
+  for (let i = 0; i < keys.length; i += 1) parts[i] = memberPart(keys[i], texts[i]);
   return `{${parts.join(',')}}`;
+}
+
+function memberPart(key, text) {
+  return `${JSON.stringify(key)}:${text}`;
+}
+
+// The stored form joined last: its record's keys and texts, the text, and where each member's
+// part of it ends. The next write copies the parts of unchanged members from it in a few long
+// pieces rather than joining thousands of short ones.
+let lastJoined = null;
+
+function startsWith(keys, prefix) {
+  if (keys === prefix) return true;
+  if (keys.length < prefix.length) return false;
+  for (let i = 0; i < prefix.length; i += 1) if (keys[i] !== prefix[i]) return false;
+  return true;
+}
+
+// joinMembers(members), from the last text where the keys only kept their order or grew at the end.
+function storedText(members) {
+  const last = lastJoined;
+  const { keys, texts } = members;
+  if (!last || !startsWith(keys, last.keys)) {
+    const parts = new Array(keys.length);
+    const ends = new Array(keys.length);
+    let at = 1;
+    for (let i = 0; i < keys.length; i += 1) {
+      parts[i] = memberPart(keys[i], texts[i]);
+      at += parts[i].length;
+      ends[i] = at;
+      at += 1;
+    }
+    const text = `{${parts.join(',')}}`;
+    lastJoined = { keys, texts, text, ends };
+    return text;
+  }
+  const pieces = [];
+  const ends = new Array(keys.length);
+  let copiedTo = 0;
+  let shift = 0;
+  for (let i = 0; i < last.keys.length; i += 1) {
+    if (texts[i] === last.texts[i]) {
+      ends[i] = last.ends[i] + shift;
+      continue;
+    }
+    const start = i === 0 ? 1 : last.ends[i - 1] + 1;
+    const part = memberPart(keys[i], texts[i]);
+    pieces.push(last.text.slice(copiedTo, start), part);
+    copiedTo = last.ends[i];
+    shift += part.length - (last.ends[i] - start);
+    ends[i] = last.ends[i] + shift;
+  }
+  pieces.push(last.text.slice(copiedTo, last.text.length - 1));
+  let at = last.text.length - 1 + shift;
+  for (let i = last.keys.length; i < keys.length; i += 1) {
+    const part = i === 0 ? memberPart(keys[i], texts[i]) : `,${memberPart(keys[i], texts[i])}`;
+    pieces.push(part);
+    at += part.length;
+    ends[i] = at;
+  }
+  pieces.push('}');
+  const text = pieces.join('');
+  lastJoined = { keys, texts, text, ends };
+  return text;
 }
 
 // Reading a step's store gives a fresh deep copy that shares nothing, as written and read back.

@@ -225,6 +225,32 @@ test('the streak walks back over years, leap days, gaps and clock changes at mid
   }
 });
 
+test('the streak follows a change to any day it counted, the day where it stopped included', async (t) => {
+  const app = await qiv.open(t, {
+    storage: { [STORE_KEY]: { ...Object.fromEntries(dayRun('2025-01-04', 5).map((d) => [d, doneDay(true)])), '2025-01-03': doneDay(false) } },
+  });
+  const card = (key) => `.kanban-task[data-date-key="${key}"] input`;
+  // [step, line after it]
+  const cases = [
+    ['five done days after an open one', null, '🔥 5 days'],
+    ['an earlier day opened on the week board', () => app.page.click(card('2025-01-06')), '🔥 2 days'],
+    ['ticked again', () => app.page.click(card('2025-01-06')), '🔥 5 days'],
+    ['the day where the walk stopped is done now', () => app.evaluate(() => {
+      pushUndo();
+      getDateTasks('2025-01-03')[0].completed = true;
+      setDateTasks('2025-01-03', getDateTasks('2025-01-03'));
+    }), '🔥 6 days'],
+    ['undo of that', () => app.page.click('#undo-btn'), '🔥 5 days'],
+    ['undo of the second tick', () => app.page.click('#undo-btn'), '🔥 2 days'],
+    ['redo of it', () => app.page.click('#redo-btn'), '🔥 5 days'],
+  ];
+  await app.page.click('.view-tab[data-view="week"]');
+  for (const [step, act, line] of cases) {
+    if (act) await act();
+    assert.equal(await app.streak(), line, step);
+  }
+});
+
 test('the streak line follows saves, not moves to a day that already has an entry', async (t) => {
   const app = await qiv.open(t, {
     storage: { [STORE_KEY]: { '2025-01-07': doneDay(true), '2025-01-08': doneDay(true), '2025-01-09': doneDay(false) } },
