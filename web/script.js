@@ -149,6 +149,16 @@ function keepCorruptedText(text) {
 // that shows it, and changes made within one frame share one write. Leaving the page writes at once.
 function saveStore() {
   storeChanged();
+  scheduleSave();
+}
+
+// The same for a change to one member only, which the next write then reads alone.
+function saveMember(key) {
+  storeChanged(key);
+  scheduleSave();
+}
+
+function scheduleSave() {
   if (saveScheduled) return;
   saveScheduled = true;
   requestAnimationFrame(() => setTimeout(flushStore, 0));
@@ -159,7 +169,7 @@ function saveStore() {
 function flushStore() {
   if (!saveScheduled) return;
   saveScheduled = false;
-  const text = joinMembers(takeMembers());
+  const text = storedText(takeMembers());
   try {
     localStorage.setItem(STORAGE_KEY, text);
   } catch (err) {
@@ -189,7 +199,7 @@ function getDateTasks(dateKey) {
 function setDateTasks(dateKey, tasks) {
   // Spreading keeps the entry's other members and their order; a new day is appended.
   store[dateKey] = { ...store[dateKey], tasks };
-  saveStore();
+  saveMember(dateKey);
 }
 
 function seedDateTasks(dateKey) {
@@ -203,12 +213,13 @@ function loadDate(dateKey) {
 }
 
 function ensureDateWithRecurring(dateKey) {
-  storeChanged();
   const entry = store[dateKey];
   if (!entry) {
     store[dateKey] = { tasks: [], suppressed: {} };
+    storeChanged(dateKey);
   } else if (!entry.suppressed) {
     entry.suppressed = {};
+    storeChanged(dateKey);
   }
   ensureRecurringSeeded(dateKey);
 }
@@ -255,7 +266,7 @@ function ensureRecurringSeeded(dateKey) {
     present.add(rule.id);
     added = true;
   }
-  if (added) saveStore();
+  if (added) saveMember(dateKey);
 }
 
 function createTaskWithRecurrence(dateKey, text, recurrenceType) {
@@ -264,7 +275,7 @@ function createTaskWithRecurrence(dateKey, text, recurrenceType) {
     rule = { id: generateRecurringId(), text, type: recurrenceType, created: dateKey };
     if (!Array.isArray(store.recurring)) store.recurring = [];
     store.recurring.push(rule);
-    saveStore();
+    saveMember('recurring');
   }
   const task = { id: nextTaskId(), text, completed: false };
   if (rule) task.recurringId = rule.id;
@@ -276,7 +287,7 @@ function suppressRecurringOnDate(dateKey, taskId) {
   if (!tasks) return;
   const task = tasks.find((t) => t.id === taskId);
   if (!task || !task.recurringId) return;
-  storeChanged();
+  storeChanged(dateKey);
   const entry = store[dateKey];
   if (!isPlainObject(entry.suppressed)) entry.suppressed = {};
   // Defined, not assigned: a rule id such as "__proto__" must still become a member of the map.
@@ -409,14 +420,68 @@ function changePeriod(direction) {
   renderCurrentView();
 }
 
+// Days of a month by the calendar alone; the Date constructor would read the years 0 to 99 as 19xx.
+function calendarMonthDays(year, month) {
+  if (month !== 2) return [31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1];
+  return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
+}
+
+const TWO_DIGITS = Array.from({ length: 32 }, (_, n) => pad2(n));
+
+function allCompleted(tasks) {
+  for (let i = 0; i < tasks.length; i += 1) if (!tasks[i].completed) return false;
+  return true;
+}
+
+// The walk steps back over the calendar's numbers and writes each key as formatDateKey would:
+// a streak of years reads thousands of days, and no clock change can skip or repeat one. What it
+// found before the viewed day is kept until one of the days it read changes (storeChanged), so
+// that a save on the viewed day reads that day alone.
 function calculateStreak(dateKey) {
+  const start = parseDateKey(dateKey);
+  if (Number.isNaN(start.getTime())) return 0;
+  const today = getDateTasks(dateKey);
+  if (!today || today.length === 0 || !allCompleted(today)) return 0;
+  let year = start.getFullYear();
+  let month = start.getMonth() + 1;
+  let day = start.getDate();
+  const step = () => {
+    day -= 1;
+    if (day === 0) {
+      month -= 1;
+      if (month === 0) {
+        month = 12;
+        year -= 1;
+      }
+      day = calendarMonthDays(year, month);
+    }
+    return `${year}-${TWO_DIGITS[month]}-${TWO_DIGITS[day]}`;
+  };
+  const fromKey = step();
+  if (streakBefore && streakBefore.fromKey === fromKey) return 1 + streakBefore.count;
   let count = 0;
-  let cursor = parseDateKey(dateKey);
+  let key = fromKey;
   for (;;) {
-    const tasks = getDateTasks(formatDateKey(cursor));
-    if (!tasks || tasks.length === 0 || !tasks.every((t) => t.completed)) return count;
+    const tasks = getDateTasks(key);
+    if (!tasks || tasks.length === 0 || !allCompleted(tasks)) break;
     count += 1;
-    cursor = addDays(cursor, -1);
+    key = step();
+  }
+  streakBefore = { fromKey, lowKey: key, count };
+  return 1 + count;
+}
+
+// The streak of the days before the one last viewed: the first day read, the last (where the
+// walk stopped) and the count.
+let streakBefore = null;
+const PLAIN_DATE_KEY = /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/;
+
+// A change to a day between the two ends of the kept walk, or to anything but a plain day, ends it.
+function streakChanged(key) {
+  if (!streakBefore) return;
+  if (key === undefined || !PLAIN_DATE_KEY.test(key) || !PLAIN_DATE_KEY.test(streakBefore.lowKey)
+    || (key >= streakBefore.lowKey && key <= streakBefore.fromKey)) {
+    streakBefore = null;
   }
 }
 
@@ -615,6 +680,23 @@ function renderTasks(tasks) {
   taskListElement.append(rows);
 }
 
+// Undo, redo and "Mark all" draw the day's list anew. A task whose row was on screen comes back
+// without its entrance, and a tick that was already drawn is not drawn again: replaying them
+// would hold the following frames until every row's animation has run.
+function redrawTasksInPlace(tasks) {
+  const shown = new Map();
+  for (const row of taskListElement.children) {
+    if (row.dataset.taskId !== undefined) shown.set(row.dataset.taskId, row.classList.contains('completed'));
+  }
+  renderTasks(tasks);
+  for (const row of taskListElement.children) {
+    const wasDone = shown.get(row.dataset.taskId);
+    if (wasDone === undefined) continue;
+    row.classList.add('task-shown');
+    if (wasDone && row.classList.contains('completed')) row.classList.add('tick-shown');
+  }
+}
+
 function appendTask(task) {
   const placeholder = taskListElement.querySelector('.empty-state');
   if (placeholder) placeholder.remove();
@@ -660,52 +742,177 @@ function removeTask(id) {
 
 // ---- Undo: the change history, each step the store's members as JSON text ----
 
-// The live store as the JSON text of each member, in the store's order, while it is unchanged
-// since they were taken; storeChanged() drops them. A step keeps such a record, and a member that
-// did not change between two steps is one shared string, so fifty steps of a large store cost
-// about one store's text more rather than fifty.
+// The live store as the JSON text of each member, in the store's order. A step keeps such a
+// record, and a member that did not change between two steps is one shared string, so fifty steps
+// of a large store cost about one store's text more rather than fifty. A save writes from it too,
+// so that a change to one day writes that day's text anew and joins the rest as held.
 let liveMembers = null;
+// The members changed since `liveMembers` was taken; only these are read again.
+let changedMembers = new Set();
 // The record taken last, whose strings a member with the same text takes again.
 let memberPool = { keys: [], texts: [] };
+// Each record's list of keys with the place of every key, made when first asked for.
+const keyPlaces = new WeakMap();
 
-// Every change to the store, saved or not yet, must come here before the next step is recorded.
-function storeChanged() {
-  liveMembers = null;
+// Every change to the store, saved or not yet, must come here before the next step is recorded or
+// the next write is made: with the member's key when only that member changed, without one when
+// the store may have changed anywhere. A change that goes unreported here is written stale.
+function storeChanged(key) {
+  streakChanged(key);
+  if (key === undefined) liveMembers = null;
+  else if (liveMembers) changedMembers.add(key);
+}
+
+function placesOf(keys) {
+  let places = keyPlaces.get(keys);
+  if (!places) {
+    places = new Map(keys.map((k, i) => [k, i]));
+    keyPlaces.set(keys, places);
+  }
+  return places;
+}
+
+function sameKeys(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i += 1) if (a[i] !== b[i]) return false;
+  return true;
 }
 
 function takeMembers() {
-  if (liveMembers) return liveMembers;
+  if (liveMembers && changedMembers.size === 0) return liveMembers;
+  const previous = liveMembers;
+  const changed = changedMembers;
+  changedMembers = new Set();
+  const storeKeys = Object.keys(store);
+  if (previous && sameKeys(storeKeys, previous.keys)) {
+    const texts = updatedTexts(previous, changed);
+    if (texts) {
+      adoptMembers({ keys: previous.keys, texts });
+      return liveMembers;
+    }
+  }
+  adoptMembers(readMembers(storeKeys, previous, changed));
+  return liveMembers;
+}
+
+// The texts of a record whose keys are still the store's with the changed members read anew, or
+// null when one of them no longer has a text (JSON leaves such a member out).
+function updatedTexts(previous, changed) {
+  const places = placesOf(previous.keys);
+  const texts = previous.texts.slice();
+  for (const key of changed) {
+    const at = places.get(key);
+    if (at === undefined) continue;
+    const text = JSON.stringify(store[key]);
+    if (text === undefined) return null;
+    texts[at] = text;
+  }
+  return texts;
+}
+
+// The record of the whole store, in its order. Unchanged members of `previous` keep their text;
+// the others are read, and take the pool's string where their text is the same.
+function readMembers(storeKeys, previous, changed) {
   const pool = memberPool;
+  const kept = previous ? placesOf(previous.keys) : null;
   const keys = [];
   const texts = [];
   let poolIndex = null;
-  for (const key of Object.keys(store)) {
+  for (const key of storeKeys) {
+    if (kept && !changed.has(key) && kept.has(key)) {
+      keys.push(key);
+      texts.push(previous.texts[kept.get(key)]);
+      continue;
+    }
     const text = JSON.stringify(store[key]);
     // JSON leaves out what it cannot write; so does the stored form.
     if (text === undefined) continue;
     let at = keys.length;
     if (pool.keys[at] !== key) {
-      if (!poolIndex) poolIndex = new Map(pool.keys.map((k, i) => [k, i]));
+      if (!poolIndex) poolIndex = placesOf(pool.keys);
       at = poolIndex.has(key) ? poolIndex.get(key) : -1;
     }
     keys.push(key);
     texts.push(at >= 0 && pool.texts[at] === text ? pool.texts[at] : text);
   }
-  const sameKeys = keys.length === pool.keys.length && keys.every((k, i) => k === pool.keys[i]);
-  adoptMembers({ keys: sameKeys ? pool.keys : keys, texts });
-  return liveMembers;
+  return { keys: sameKeys(keys, pool.keys) ? pool.keys : keys, texts };
 }
 
 function adoptMembers(members) {
   liveMembers = members;
   memberPool = members;
+  changedMembers.clear();
 }
 
 // The stored form of the whole store: exactly what JSON.stringify(store) writes.
 function joinMembers({ keys, texts }) {
   const parts = new Array(keys.length);
-  for (let i = 0; i < keys.length; i += 1) parts[i] = `${JSON.stringify(keys[i])}:${texts[i]}`;
+  for (let i = 0; i < keys.length; i += 1) parts[i] = memberPart(keys[i], texts[i]);
   return `{${parts.join(',')}}`;
+}
+
+function memberPart(key, text) {
+  return `${JSON.stringify(key)}:${text}`;
+}
+
+// The stored form joined last: its record's keys and texts, the text, and where each member's
+// part of it ends. The next write copies the parts of unchanged members from it in a few long
+// pieces rather than joining thousands of short ones.
+let lastJoined = null;
+
+function startsWith(keys, prefix) {
+  if (keys === prefix) return true;
+  if (keys.length < prefix.length) return false;
+  for (let i = 0; i < prefix.length; i += 1) if (keys[i] !== prefix[i]) return false;
+  return true;
+}
+
+// joinMembers(members), from the last text where the keys only kept their order or grew at the end.
+function storedText(members) {
+  const last = lastJoined;
+  const { keys, texts } = members;
+  if (!last || !startsWith(keys, last.keys)) {
+    const parts = new Array(keys.length);
+    const ends = new Array(keys.length);
+    let at = 1;
+    for (let i = 0; i < keys.length; i += 1) {
+      parts[i] = memberPart(keys[i], texts[i]);
+      at += parts[i].length;
+      ends[i] = at;
+      at += 1;
+    }
+    const text = `{${parts.join(',')}}`;
+    lastJoined = { keys, texts, text, ends };
+    return text;
+  }
+  const pieces = [];
+  const ends = new Array(keys.length);
+  let copiedTo = 0;
+  let shift = 0;
+  for (let i = 0; i < last.keys.length; i += 1) {
+    if (texts[i] === last.texts[i]) {
+      ends[i] = last.ends[i] + shift;
+      continue;
+    }
+    const start = i === 0 ? 1 : last.ends[i - 1] + 1;
+    const part = memberPart(keys[i], texts[i]);
+    pieces.push(last.text.slice(copiedTo, start), part);
+    copiedTo = last.ends[i];
+    shift += part.length - (last.ends[i] - start);
+    ends[i] = last.ends[i] + shift;
+  }
+  pieces.push(last.text.slice(copiedTo, last.text.length - 1));
+  let at = last.text.length - 1 + shift;
+  for (let i = last.keys.length; i < keys.length; i += 1) {
+    const part = i === 0 ? memberPart(keys[i], texts[i]) : `,${memberPart(keys[i], texts[i])}`;
+    pieces.push(part);
+    at += part.length;
+    ends[i] = at;
+  }
+  pieces.push('}');
+  const text = pieces.join('');
+  lastJoined = { keys, texts, text, ends };
+  return text;
 }
 
 // Reading a step's store gives a fresh deep copy that shares nothing, as written and read back.
@@ -782,7 +989,8 @@ function stepHistory(from, to) {
   saveStore();
   adoptMembers(snapshot.members);
   loadDate(currentDateKey);
-  renderCurrentView();
+  if (currentView === 'day') redrawTasksInPlace(currentTasks);
+  else renderCurrentView();
   updateDateDisplay();
 }
 
@@ -1234,7 +1442,10 @@ function endInlineEdit(edit) {
     pushUndo();
     task.text = text;
     const rule = ruleOfTask(task);
-    if (rule) rule.text = text;
+    if (rule) {
+      rule.text = text;
+      storeChanged('recurring');
+    }
     setDateTasks(currentDateKey, currentTasks);
     label.textContent = text;
     const oldBadge = row.querySelector(':scope > .recurring-badge');
@@ -1299,7 +1510,7 @@ function markAllDone() {
   pushUndo();
   for (const task of currentTasks) task.completed = true;
   setDateTasks(currentDateKey, currentTasks);
-  renderTasks(currentTasks);
+  redrawTasksInPlace(currentTasks);
 }
 
 // ---- Keyboard: the document-wide key map, moving the selection and the selected task ----
@@ -1649,18 +1860,24 @@ function storeFault(candidate) {
   return undefined;
 }
 
-// How deep the lists and objects of a JSON text nest, brackets inside strings not counted.
+// How deep the lists and objects of a JSON text nest, brackets inside strings not counted. A
+// string's end is found by the engine's own search, since most of a backup's text lies in strings;
+// a quote after an odd run of backslashes is part of the string.
 function nestingDepth(text) {
   let depth = 0;
   let deepest = 0;
-  let inString = false;
   for (let i = 0; i < text.length; i += 1) {
     const c = text.charCodeAt(i);
-    if (inString) {
-      if (c === 0x5c) i += 1;
-      else if (c === 0x22) inString = false;
-    } else if (c === 0x22) {
-      inString = true;
+    if (c === 0x22) {
+      const open = i;
+      for (;;) {
+        i = text.indexOf('"', i + 1);
+        if (i < 0) return deepest;
+        if (text.charCodeAt(i - 1) !== 0x5c) break;
+        let slashes = 1;
+        while (i - 1 - slashes > open && text.charCodeAt(i - 1 - slashes) === 0x5c) slashes += 1;
+        if (slashes % 2 === 0) break;
+      }
     } else if (c === 0x5b || c === 0x7b) {
       depth += 1;
       if (depth > deepest) deepest = depth;
@@ -1699,6 +1916,9 @@ function checkBackupText(text) {
 function giveTasksOwnIds(candidate) {
   const tasksOf = (key) => (key === 'recurring' ? [] : candidate[key].tasks);
   const keys = Object.keys(candidate);
+  // Ids that rise in store order, as the page hands them out, can hold no repeat: one pass.
+  const rising = risingLargestId(candidate, keys);
+  if (rising !== null) return rising;
   let largest = 0;
   for (const key of keys) {
     for (const task of tasksOf(key)) {
@@ -1716,6 +1936,22 @@ function giveTasksOwnIds(candidate) {
     }
   }
   return largest;
+}
+
+// The largest id when every task's id is above the one before it in store order and can be counted
+// on (0 without tasks), or null when some id is not.
+function risingLargestId(candidate, keys) {
+  let last = -Infinity;
+  for (const key of keys) {
+    if (key === 'recurring') continue;
+    const tasks = candidate[key].tasks;
+    for (let i = 0; i < tasks.length; i += 1) {
+      const id = tasks[i].id;
+      if (!(id > last && id < FIRST_UNCOUNTABLE_ID)) return null;
+      last = id;
+    }
+  }
+  return last > 0 ? last : 0;
 }
 
 function replaceStore({ store: imported, counter }) {
@@ -1804,5 +2040,6 @@ wireToolbarButton('clear-completed-btn', clearCompletedTasks);
 wireToolbarButton('mark-all-btn', markAllDone);
 wireToolbarButton('export-btn', exportData);
 wireToolbarButton('import-btn', importData);
-// The first step of a large store then costs nothing inside the user's click.
-requestAnimationFrame(() => setTimeout(takeMembers, 0));
+// The first step or write of a large store then costs nothing inside the user's click. It waits
+// for the frame after the first one, so that the first frame with the day's list comes first.
+requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(takeMembers, 0)));

@@ -5,8 +5,12 @@
 //   add       one Enter in the task field: the same three
 // The large store is ten years of days, five tasks a day (three of them occurrences of three
 // daily rules), every day done, so each save's streak walk goes all the way back.
+//   write     one tick's write alone (the store's text put together and stored, the streak redrawn)
+//   memory    WebKitGTK's web process over 60 ticks, 5 runs, compositing on and off
 // Targets: tick and add within 16 ms (one frame) with the large store; start-up with the large
-// store within 2x of the empty one.
+// store within 1.5x of the empty one; a tick's write within 3 ms; the web process within 10 MiB of
+// its start after 60 ticks in every run. Start-up, the write and memory are each measured beside
+// the earlier page's paths (bench/web/earlier_paths.js) in the same run.
 // Then, on each engine, the largest store text that localStorage takes before a save fails, in
 // bytes and in years of such days, and whether the page's save failure (its alert, the change
 // kept on screen) happens at that real limit.
@@ -15,9 +19,12 @@
 //   QIV_TEST_HOST=build/tests/web/host/qiv_test_host node bench/web/page_bench.js [rounds] [engines]
 // (engines: a comma-separated list, default chromium,webkit), or `cmake --build <build> --target bench_web`.
 
+const os = require('node:os');
 const path = require('node:path');
 const { openBrowser, zonedTime, STORE_KEY } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'page.js'));
 const { largeStore, median, YEARS } = require('./bench_support');
+const { putBackEarlierPaths, earlierStartUp } = require('./earlier_paths');
+const { webProcessMemory } = require('./web_process');
 
 const ROUNDS = Number(process.argv[2]) || 15;
 const ENGINES = (process.argv[3] || 'chromium,webkit').split(',');
@@ -32,14 +39,17 @@ function startUpProbe() {
   });
 }
 
-async function openPage(browser, storeText) {
-  const app = await browser.open({ now: NOW, storage: storeText ? { [STORE_KEY]: storeText } : undefined, initScript: startUpProbe });
+// The probe with the earlier start-up's extra work before the first frame put back.
+const earlierStartUpProbe = { toString: () => `() => { (${earlierStartUp})(); (${startUpProbe})(); }` };
+
+async function openPage(browser, storeText, initScript = startUpProbe) {
+  const app = await browser.open({ now: NOW, storage: storeText ? { [STORE_KEY]: storeText } : undefined, initScript });
   await app.page.waitForFunction(() => window.__drawnAt !== undefined);
   return app;
 }
 
-async function measureStartUp(browser, storeText) {
-  const app = await openPage(browser, storeText);
+async function measureStartUp(browser, storeText, initScript) {
+  const app = await openPage(browser, storeText, initScript);
   const result = await app.evaluate(() => ({ script: window.__scriptDoneAt, drawn: window.__drawnAt }));
   app.close();
   return result;
@@ -89,6 +99,28 @@ async function measureEdits(browser, storeText) {
   return { tick, add, storedBytes };
 }
 
+// One tick's write on its own, timed from the write's start to its end (the streak line redrawn
+// with it), TICKS times; `earlier` puts back the write of every member and the date-walking streak.
+async function measureWrites(browser, storeText, earlier) {
+  const app = await openPage(browser, storeText);
+  if (earlier) await app.evaluate(putBackEarlierPaths);
+  const times = await app.evaluate(async (n) => {
+    const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const out = [];
+    for (let i = 0; i < n; i += 1) {
+      await settled();
+      document.querySelector('#task-list input[type="checkbox"]').click();
+      const start = performance.now();
+      flushStore();
+      out.push(performance.now() - start);
+    }
+    return out;
+  }, OPERATIONS);
+  app.assertNothingUnexpected();
+  app.close();
+  return times;
+}
+
 // The longest text the key takes beside the page's other keys, found by halving (the quota, in
 // characters); `keep` leaves the key that long.
 function fillToQuota(app, key, keep) {
@@ -136,6 +168,53 @@ async function checkFailureAtQuota(browser) {
   return { ok, filled, alerts, errors, shown, stored };
 }
 
+// WebKitGTK's web process over TICKS ticks with the large store, each tick waited for until written:
+// its private memory at the start of each run and after it, for MEMORY_RUNS runs, with the page as
+// it is and with the earlier writes put back, compositing on (the runtime's default) and off.
+const TICKS = 60;
+const MEMORY_RUNS = 5;
+
+async function memoryRun(browser, storeText, earlier) {
+  const app = await openPage(browser, storeText);
+  if (earlier) await app.evaluate(putBackEarlierPaths);
+  await app.settle();
+  const before = webProcessMemory();
+  await app.evaluate(async (n) => {
+    const frameDone = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    for (let i = 0; i < n; i += 1) {
+      document.querySelector('#task-list input[type="checkbox"]').click();
+      do await frameDone(); while (saveScheduled);
+    }
+  }, TICKS);
+  const after = webProcessMemory();
+  app.assertNothingUnexpected();
+  app.close();
+  // The page's process is the largest one that was there at the start.
+  const pid = Object.keys(before).sort((a, b) => before[b] - before[a])[0];
+  return pid && after[pid] !== undefined ? (after[pid] - before[pid]) / 1024 : NaN;
+}
+
+async function measureMemory(storeText) {
+  const results = {};
+  for (const compositing of ['on', 'off']) {
+    if (compositing === 'off') process.env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
+    else delete process.env.WEBKIT_DISABLE_COMPOSITING_MODE;
+    const browser = await openBrowser({ engine: 'webkit' });
+    try {
+      const runs = { earlier: [], now: [] };
+      for (let i = 0; i < MEMORY_RUNS; i += 1) {
+        runs.earlier.push(await memoryRun(browser, storeText, true));
+        runs.now.push(await memoryRun(browser, storeText, false));
+      }
+      results[compositing] = runs;
+    } finally {
+      await browser.close();
+      delete process.env.WEBKIT_DISABLE_COMPOSITING_MODE;
+    }
+  }
+  return results;
+}
+
 function row(name, cells, target) {
   const cell = (v) => (typeof v === 'number' ? `${v.toFixed(2)} ms` : String(v)).padStart(16);
   console.log(`${name.padEnd(30)}${cells.map(cell).join('')}   ${target}`);
@@ -144,19 +223,21 @@ function row(name, cells, target) {
 async function benchEngine(engine, large) {
   const browser = await openBrowser({ engine });
   try {
-    const startUp = { empty: [], large: [] };
+    const startUp = { empty: [], large: [], earlier: [] };
     await measureStartUp(browser, null);
     for (let i = 0; i < ROUNDS; i += 1) {
       startUp.empty.push(await measureStartUp(browser, null));
       startUp.large.push(await measureStartUp(browser, large.text));
+      startUp.earlier.push(await measureStartUp(browser, large.text, earlierStartUpProbe));
     }
+    const writes = { earlier: await measureWrites(browser, large.text, true), now: await measureWrites(browser, large.text, false) };
     const editsEmpty = await measureEdits(browser, null);
     const editsLarge = await measureEdits(browser, large.text);
     const quotaPage = await openPage(browser, null);
     const quota = await fillToQuota(quotaPage, 'qiv-quota-probe', false);
     quotaPage.close();
     const failure = await checkFailureAtQuota(browser);
-    return { startUp, editsEmpty, editsLarge, quota, failure };
+    return { startUp, writes, editsEmpty, editsLarge, quota, failure };
   } finally {
     await browser.close();
   }
@@ -165,7 +246,10 @@ async function benchEngine(engine, large) {
 async function main() {
   const large = largeStore(zonedTime(NOW, 'UTC'));
   const results = {};
+  const loadAtStart = os.loadavg();
   for (const engine of ENGINES) results[engine] = await benchEngine(engine, large);
+  const memory = ENGINES.includes('webkit') && process.platform === 'linux' ? await measureMemory(large.text) : null;
+  const loadAtEnd = os.loadavg();
 
   console.log(`QIV page benchmark: ${ROUNDS} start-ups each, ${OPERATIONS} ticks and ${OPERATIONS} adds each; medians`);
   console.log(`large store: ${large.days} days, ${large.tasks} tasks, 3 daily rules, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
@@ -175,13 +259,29 @@ async function main() {
   const drawn = (r, which) => median(r.startUp[which].map((s) => s.drawn));
   row('start-up: script done', each((r) => ['empty', 'large'].map((w) => median(r.startUp[w].map((s) => s.script)))), '');
   row('start-up: day list drawn', each((r) => [drawn(r, 'empty'), drawn(r, 'large')]),
-    `large within 2x of empty: ${ENGINES.map((e) => `${e} ${(drawn(results[e], 'large') / drawn(results[e], 'empty')).toFixed(2)}x`).join(', ')}`);
+    `large within 1.5x of empty: ${ENGINES.map((e) => `${e} ${(drawn(results[e], 'large') / drawn(results[e], 'empty')).toFixed(2)}x`).join(', ')}`);
+  row('  earlier start-up', each((r) => ['', drawn(r, 'earlier')]),
+    `before: ${ENGINES.map((e) => `${e} ${(drawn(results[e], 'earlier') / drawn(results[e], 'empty')).toFixed(2)}x`).join(', ')}`);
+  row('tick: its write alone', each((r) => ['', median(r.writes.now)]),
+    `<= 3 ms; before (every member written anew): ${ENGINES.map((e) => `${e} ${median(results[e].writes.earlier).toFixed(2)} ms`).join(', ')}`);
   for (const op of ['tick', 'add']) {
     row(`${op}: handler`, each((r) => [median(r.editsEmpty[op].handler), median(r.editsLarge[op].handler)]), '<= 16 ms');
     row(`${op}: to its frame`, each((r) => [median(r.editsEmpty[op].frame), median(r.editsLarge[op].frame)]), '');
     row(`${op}: written to storage`, each((r) => [median(r.editsEmpty[op].saved), median(r.editsLarge[op].saved)]), '(after its frame)');
   }
+  if (memory) {
+    console.log('');
+    const mib = (list) => list.map((v) => `${v >= 0 ? '+' : ''}${v.toFixed(1)}`).join(' ');
+    for (const compositing of ['on', 'off']) {
+      const { earlier, now } = memory[compositing];
+      console.log(`webkit, compositing ${compositing}: web process private memory after ${TICKS} ticks, MiB against its start, ${MEMORY_RUNS} runs`);
+      console.log(`  now     ${mib(now)}   (target: each within 10 MiB: ${now.every((v) => Math.abs(v) <= 10) ? 'met' : 'MISSED'})`);
+      console.log(`  before  ${mib(earlier)}   (every member written anew, the date-walking streak)`);
+    }
+  }
   console.log('');
+  const load = (l) => l.map((v) => v.toFixed(2)).join(' ');
+  console.log(`load averages (1, 5, 15 min): at start ${load(loadAtStart)}, at end ${load(loadAtEnd)}, on ${os.cpus().length} cores`);
   const bytesPerYear = (large.text.length / large.days) * 365.25;
   for (const engine of ENGINES) {
     const { quota, failure } = results[engine];

@@ -6,20 +6,28 @@
 //   history      what 60 ticks leave the history holding beyond the live store: the text of the
 //                members that differ from the live ones (each distinct text once; a step of a page
 //                that keeps whole copies counts its whole text) and the slots of its lists
-// Target: each operation within 16 ms (one frame) apart from its deferred write; the history of
-// 50 steps within 10 MiB beyond the store itself.
+// Target: each operation within 16 ms (one frame) to its frame, apart from its deferred write; the
+// history of 50 steps within 10 MiB beyond the store itself. Each figure beside the earlier page's
+// (bench/web/earlier_paths.js) in the same run; WebKitGTK with compositing on and off.
 //
 // Run by hand after building the test host (target qiv_test_host), from the repository root:
 //   QIV_TEST_HOST=build/tests/web/host/qiv_test_host node bench/web/undo_bench.js [rounds] [engines]
 // (engines: a comma-separated list, default chromium,webkit), or `cmake --build <build> --target bench_web_undo`.
-// Against a page without its own undo (a host built from an older page) only the history is taken.
 
 const path = require('node:path');
 const { openBrowser, zonedTime, STORE_KEY } = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support', 'page.js'));
+const os = require('node:os');
 const { largeStore, median, NOW } = require('./page_bench');
+const { putBackEarlierPaths } = require('./earlier_paths');
 
 const ROUNDS = Number(process.argv[2]) || 20;
 const ENGINES = (process.argv[3] || 'chromium,webkit').split(',');
+// Each engine as it runs by default; WebKitGTK also with compositing off, as the shell would run
+// it on software OpenGL if it chose so.
+const CONFIGS = ENGINES.flatMap((engine) => (engine === 'webkit'
+  ? [{ name: 'webkit', engine }, { name: 'webkit, no compositing', engine, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } }]
+  : [{ name: engine, engine }]));
+const OPS = ['undo', 'redo', 'mark all', 'edit'];
 const TICKS = 60;
 
 // Runs in the page once: waits for the last write, prepares the operation and times it from its
@@ -105,45 +113,57 @@ function weighHistory(app) {
   });
 }
 
-async function benchEngine(engine, large) {
+// One page as it is and one with the earlier paths put back (bench/web/earlier_paths.js), in turn.
+async function benchConfig({ engine, env = {} }, large) {
+  Object.assign(process.env, env);
   const browser = await openBrowser({ engine });
   try {
-    const app = await browser.open({ now: NOW, storage: { [STORE_KEY]: large.text } });
-    const hasUndo = await app.evaluate(() => typeof undo === 'function');
-    for (let i = 0; i < TICKS; i += 1) await tickOnce(app);
-    const history = await weighHistory(app);
-    const times = {};
-    if (hasUndo) {
-      for (const op of ['undo', 'redo', 'mark all', 'edit']) times[op] = await timeOperation(app, op, ROUNDS);
+    const result = { times: {}, earlier: {} };
+    for (const earlier of [false, true]) {
+      const app = await browser.open({ now: NOW, storage: { [STORE_KEY]: large.text } });
+      if (earlier) await app.evaluate(putBackEarlierPaths);
+      for (let i = 0; i < TICKS; i += 1) await tickOnce(app);
+      if (!earlier) result.history = await weighHistory(app);
+      const times = earlier ? result.earlier : result.times;
+      for (const op of OPS) times[op] = await timeOperation(app, op, ROUNDS);
+      app.assertNothingUnexpected();
+      app.close();
     }
-    app.assertNothingUnexpected();
-    app.close();
-    return { history, times };
+    return result;
   } finally {
     await browser.close();
+    for (const key of Object.keys(env)) delete process.env[key];
   }
 }
 
 function row(name, cells, target) {
-  console.log(`${name.padEnd(28)}${cells.map((v) => String(v).padStart(16)).join('')}   ${target}`);
+  console.log(`${name.padEnd(28)}${cells.map((v) => String(v).padStart(24)).join('')}   ${target}`);
 }
 
 async function main() {
   const large = largeStore(zonedTime(NOW, 'UTC'));
+  const loadAtStart = os.loadavg();
   const results = {};
-  for (const engine of ENGINES) results[engine] = await benchEngine(engine, large);
+  for (const config of CONFIGS) results[config.name] = await benchConfig(config, large);
+  const loadAtEnd = os.loadavg();
+  const names = CONFIGS.map((c) => c.name);
   console.log(`QIV undo benchmark: medians of ${ROUNDS}; large store: ${large.days} days, ${large.tasks} tasks, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
+  console.log('before: the same page with every row\'s entrance and tick replayed at each redraw and every member written anew');
   console.log('');
-  row('', ENGINES, 'target');
+  row('', names, 'target');
   const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;
-  row(`history after ${TICKS} ticks`, ENGINES.map((e) => `${results[e].history.steps} steps`), '');
+  row(`history after ${TICKS} ticks`, names.map((n) => `${results[n].history.steps} steps`), '');
   // A list slot is one reference: 8 bytes.
-  row('  held beyond the store', ENGINES.map((e) => mib(results[e].history.textBytes + 8 * results[e].history.slots)), '<= 10 MiB');
-  for (const op of ['undo', 'redo', 'mark all', 'edit']) {
-    if (!results[ENGINES[0]].times[op]) continue;
-    row(`${op}: handler`, ENGINES.map((e) => `${median(results[e].times[op].handler).toFixed(2)} ms`), '<= 16 ms');
-    row(`${op}: to its frame`, ENGINES.map((e) => `${median(results[e].times[op].frame).toFixed(2)} ms`), '');
+  row('  held beyond the store', names.map((n) => mib(results[n].history.textBytes + 8 * results[n].history.slots)), '<= 10 MiB');
+  const ms = (list) => `${median(list).toFixed(2)} ms`;
+  for (const op of OPS) {
+    row(`${op}: handler`, names.map((n) => ms(results[n].times[op].handler)), '<= 16 ms');
+    row(`${op}: to its frame`, names.map((n) => ms(results[n].times[op].frame)), '<= 16 ms');
+    row('  before: to its frame', names.map((n) => ms(results[n].earlier[op].frame)), '');
   }
+  const load = (l) => l.map((v) => v.toFixed(2)).join(' ');
+  console.log('');
+  console.log(`load averages (1, 5, 15 min): at start ${load(loadAtStart)}, at end ${load(loadAtEnd)}, on ${os.cpus().length} cores`);
 }
 
 main().catch((err) => {

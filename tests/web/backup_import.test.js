@@ -369,3 +369,39 @@ test('an import confirmed in the week, month or year view draws that view anew f
     assert.deepEqual(await shown[view](app), after, view);
   }
 });
+
+test('ids that rise in store order stay as they are; the first that does not sends every id through the full check', async (t) => {
+  const days = (...lists) => `{${lists.map((ids, i) => `"2025-01-0${i + 6}":{"tasks":[${ids.map((id) => `{"id":${id},"text":"t${id}","completed":false}`).join(',')}]}`).join(',')}}`;
+  // [case, file, stored ids per day, next id handed out]
+  const cases = [
+    ['rising over days', days([1, 2], [3], [7]), [[1, 2], [3], [7]], 8],
+    ['rising, one day empty', days([2], [], [5]), [[2], [], [5]], 6],
+    ['rising with a fraction', days([1.5], [2]), [[1.5], [2]], 3],
+    ['a repeat on the next day', days([1, 4], [4, 6]), [[1, 4], [7, 6]], 8],
+    ['falling', days([9], [3]), [[9], [3]], 10],
+    ['rising to an id too large to count on', days([1], [9007199254740992]), [[1], [2]], 3],
+  ];
+  for (const [label, text, ids, next] of cases) {
+    const app = await openWithData(t);
+    await importBackup(app, text);
+    await app.page.click('#confirm-delete');
+    const stored = await app.readStore();
+    assert.deepEqual(ids.map((_, i) => stored[`2025-01-0${i + 6}`].tasks.map((task) => task.id)), ids, label);
+    await app.addTask('New');
+    assert.equal((await app.rows()).at(-1).id, next, label);
+  }
+});
+
+test('a string ends at a quote after an even run of backslashes, so the brackets after it nest', async (t) => {
+  const deep = `${'['.repeat(101)}${']'.repeat(101)}`;
+  const cases = [
+    ['two backslashes end the string', `{"2025-01-01":{"tasks":[],"a":"x\\\\","deep":${deep}}}`, 'nested more than 100 levels deep'],
+    ['three keep it open', `{"2025-01-01":{"tasks":[],"a":"x\\\\\\"${deep}"},"2025-01-02":null}`, DAY_REASON],
+    ['a string of backslashes alone', `{"2025-01-01":{"tasks":[],"a":"\\\\\\\\","deep":${deep}}}`, 'nested more than 100 levels deep'],
+  ];
+  const app = await openWithData(t);
+  for (const [label, text, reason] of cases) {
+    await importBackup(app, text);
+    assert.deepEqual(app.takeAlerts(), [`Invalid backup file: ${reason}`], label);
+  }
+});

@@ -190,6 +190,67 @@ test('the streak walks back across daylight-saving changes', async (t) => {
   }
 });
 
+// Consecutive calendar days from `first`, counted by the calendar alone.
+function dayRun(first, count) {
+  const keys = [];
+  const day = new Date(`${first}T00:00:00Z`);
+  for (let i = 0; i < count; i += 1) {
+    keys.push(day.toISOString().slice(0, 10));
+    day.setUTCDate(day.getUTCDate() + 1);
+  }
+  return keys;
+}
+
+test('the streak walks back over years, leap days, gaps and clock changes at midnight', async (t) => {
+  // [case, time zone, viewed day, done days, line]
+  const cases = [
+    ['over a new year', 'UTC', '2025-01-02', dayRun('2024-12-30', 4), '🔥 4 days'],
+    ['over 29 February of a leap year', 'UTC', '2024-03-01', dayRun('2024-02-27', 4), '🔥 4 days'],
+    ['over the end of February in a common year', 'UTC', '2023-03-01', dayRun('2023-02-26', 4), '🔥 4 days'],
+    ['over 2000, a leap year by the 400 rule', 'UTC', '2000-03-01', dayRun('2000-02-28', 3), '🔥 3 days'],
+    ['over 2100, no leap year by the 100 rule', 'UTC', '2100-03-01', dayRun('2100-02-27', 3), '🔥 3 days'],
+    ['a missing day between done days ends it', 'UTC', '2025-01-08', ['2025-01-05', '2025-01-07', '2025-01-08'], '🔥 2 days'],
+    ['three years back, over two leap days', 'UTC', '2025-01-08', dayRun('2022-01-09', 1096), '🔥 1096 days'],
+    ['a day that starts at 01:00 (Sao Paulo, clocks forward at midnight)', 'America/Sao_Paulo', '2018-11-05', dayRun('2018-11-03', 3), '🔥 3 days'],
+    ['a day whose midnight comes twice (Santiago, clocks back at midnight)', 'America/Santiago', '2025-04-07', dayRun('2025-04-04', 4), '🔥 4 days'],
+    ['a half-hour change (Lord Howe Island)', 'Australia/Lord_Howe', '2025-04-07', dayRun('2025-04-05', 3), '🔥 3 days'],
+  ];
+  for (const [name, timeZone, viewed, done, line] of cases) {
+    const app = await qiv.open(t, {
+      timeZone,
+      now: `${viewed}T00:30`,
+      storage: { [STORE_KEY]: Object.fromEntries(done.map((d) => [d, doneDay(true)])) },
+    });
+    assert.equal(await app.streak(), line, name);
+  }
+});
+
+test('the streak follows a change to any day it counted, the day where it stopped included', async (t) => {
+  const app = await qiv.open(t, {
+    storage: { [STORE_KEY]: { ...Object.fromEntries(dayRun('2025-01-04', 5).map((d) => [d, doneDay(true)])), '2025-01-03': doneDay(false) } },
+  });
+  const card = (key) => `.kanban-task[data-date-key="${key}"] input`;
+  // [step, line after it]
+  const cases = [
+    ['five done days after an open one', null, '🔥 5 days'],
+    ['an earlier day opened on the week board', () => app.page.click(card('2025-01-06')), '🔥 2 days'],
+    ['ticked again', () => app.page.click(card('2025-01-06')), '🔥 5 days'],
+    ['the day where the walk stopped is done now', () => app.evaluate(() => {
+      pushUndo();
+      getDateTasks('2025-01-03')[0].completed = true;
+      setDateTasks('2025-01-03', getDateTasks('2025-01-03'));
+    }), '🔥 6 days'],
+    ['undo of that', () => app.page.click('#undo-btn'), '🔥 5 days'],
+    ['undo of the second tick', () => app.page.click('#undo-btn'), '🔥 2 days'],
+    ['redo of it', () => app.page.click('#redo-btn'), '🔥 5 days'],
+  ];
+  await app.page.click('.view-tab[data-view="week"]');
+  for (const [step, act, line] of cases) {
+    if (act) await act();
+    assert.equal(await app.streak(), line, step);
+  }
+});
+
 test('the streak line follows saves, not moves to a day that already has an entry', async (t) => {
   const app = await qiv.open(t, {
     storage: { [STORE_KEY]: { '2025-01-07': doneDay(true), '2025-01-08': doneDay(true), '2025-01-09': doneDay(false) } },

@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useQiv, zonedTime, STORE_KEY, THEME_KEY, CORRUPTED_KEY } = require('./support/page');
+const { hookBackupFiles, importBackup } = require('./support/backup_files');
 
 const qiv = useQiv();
 
@@ -215,4 +216,150 @@ test('a change reaches storage by itself right after its frame, and at once when
     { id: 1, text: 'A', completed: true, badge: null },
     { id: 2, text: 'B', completed: false, badge: null },
   ]);
+});
+
+// Every way the page changes the store, each through the page's own controls. A write reads again
+// only the members it was told of; one that a path forgot would be written stale, and the stored
+// text would differ from the live store's.
+const WRITE_KINDS = [
+  ['tick', async (app) => {
+    await dayView(app);
+    await app.page.click('#task-list > li[data-task-id]:first-child input');
+  }],
+  ['add', async (app, n) => {
+    await dayView(app);
+    await app.addTask(`Added ${n}`);
+  }],
+  ['add with a rule', async (app, n) => {
+    await dayView(app);
+    await app.addTask(`Rule ${n}`, n % 2 ? 'daily' : 'weekly');
+  }],
+  ['delete', async (app) => {
+    await dayView(app);
+    await app.page.click('#task-list > li[data-task-id]:last-child .task-delete');
+    await app.page.click('#confirm-delete');
+  }],
+  ['delete an occurrence, which marks its rule suppressed', async (app) => {
+    await dayView(app);
+    if (!(await occurrenceRow(app))) return;
+    await menuOnOccurrence(app, 'delete');
+    await app.page.click('#confirm-delete');
+  }],
+  ['end a rule by "Delete all future"', async (app) => {
+    await dayView(app);
+    if (!(await occurrenceRow(app))) return;
+    await menuOnOccurrence(app, 'delete-recurring');
+    await app.page.click('#confirm-delete');
+  }],
+  ['edit an occurrence, which rewrites its rule', async (app, n) => {
+    await dayView(app);
+    if (!(await occurrenceRow(app))) return;
+    await menuOnOccurrence(app, 'edit');
+    await app.page.fill('.inline-edit', `Edited ${n}`);
+    await app.page.press('.inline-edit', 'Enter');
+  }],
+  ['reorder by Alt+Down', async (app) => {
+    await dayView(app);
+    await app.evaluate(() => { if (currentTasks.length) selectTask(currentTasks[0].id); });
+    await app.page.keyboard.press('Alt+ArrowDown');
+  }],
+  ['"Mark all" and "Clear done"', async (app) => {
+    await dayView(app);
+    await app.addTask('Open one');
+    await app.page.click('#mark-all-btn');
+    await app.page.click('#clear-completed-btn');
+    await app.page.click('#confirm-delete');
+  }],
+  ['a new day, seeded with the rules', async (app) => {
+    await dayView(app);
+    await app.page.click('#nextDay');
+  }],
+  ['the week board seeds its days and ticks a card', async (app) => {
+    await app.page.click('.view-tab[data-view="week"]');
+    const card = await app.evaluate(() => {
+      const first = document.querySelector('#week-content .kanban-task');
+      return first && `.kanban-task[data-task-id="${first.dataset.taskId}"][data-date-key="${first.dataset.dateKey}"] input`;
+    });
+    if (card) await app.page.click(card);
+  }],
+  ['the month view seeds its days and deletes a task', async (app) => {
+    await app.page.click('.view-tab[data-view="month"]');
+    const id = await app.evaluate(() => document.querySelector('#month-content .month-task')?.dataset.taskId);
+    if (id === undefined) return;
+    await app.page.click(`#month-content .month-task[data-task-id="${id}"] .task-delete`);
+    await app.page.click('#confirm-delete');
+  }],
+  ['the year view seeds its year', async (app) => {
+    await app.page.click('.view-tab[data-view="year"]');
+  }],
+  ['import', async (app, n) => {
+    await importBackup(app, JSON.stringify({
+      '2025-01-07': { tasks: [{ id: 1, text: `Imported ${n}`, completed: true }] },
+      recurring: [{ id: 'r_9', text: 'Imported rule', type: 'daily', created: '2025-01-01' }],
+      '2025-01-08': { tasks: [{ id: 2, text: 'Imported today', completed: false, recurringId: 'r_9' }], suppressed: {} },
+    }));
+    await app.page.click('#confirm-delete');
+  }],
+  ['undo', async (app) => app.page.click('#undo-btn')],
+  ['redo', async (app) => app.page.click('#redo-btn')],
+];
+
+async function dayView(app) {
+  if (await app.evaluate(() => currentView) !== 'day') await app.page.click('.view-tab[data-view="day"]');
+  if (!(await present(app, '#task-list > li[data-task-id]'))) await app.addTask('Filler');
+}
+
+function present(app, selector) {
+  return app.evaluate((s) => document.querySelector(s) !== null, selector);
+}
+
+function occurrenceRow(app) {
+  return app.evaluate(() => currentTasks.some((task) => task.recurringId));
+}
+
+async function menuOnOccurrence(app, action) {
+  const id = await app.evaluate(() => currentTasks.find((task) => task.recurringId).id);
+  await app.page.click(`#task-list > li[data-task-id="${id}"]`, { button: 'right', position: { x: 12, y: 6 } });
+  await app.page.click(`#context-menu [data-action="${action}"]`);
+}
+
+// A small generator with a fixed seed, so that a failing order can be run again.
+function shuffled(list, seed) {
+  const out = [...list];
+  let state = seed;
+  for (let i = out.length - 1; i > 0; i -= 1) {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    const j = state % (i + 1);
+    [out[i], out[j]] = [out[j], out[i]];
+  }
+  return out;
+}
+
+test('each write stores exactly the live store as JSON writes it, after every kind of change in mixed order', async (t) => {
+  const app = await qiv.open(t, {
+    storage: {
+      [STORE_KEY]: {
+        '2025-01-06': { tasks: [{ id: 1, text: 'Old', completed: true }], note: 'kept' },
+        recurring: [{ id: 'r_1', text: 'Water', type: 'daily', created: '2025-01-01' }],
+        '2025-01-07': { tasks: [{ id: 2, text: 'Water', completed: true, recurringId: 'r_1' }], suppressed: {} },
+        '2025-01-08': { tasks: [{ id: 3, text: 'Café ☕', completed: false }, { id: 4, text: 'Water', completed: false, recurringId: 'r_1' }] },
+      },
+    },
+  });
+  await hookBackupFiles(app);
+  // A write forced after each change: drawing may change the store without a save of its own.
+  const sameAsLive = () => app.evaluate(() => {
+    saveScheduled = true;
+    flushStore();
+    return { stored: localStorage.getItem('qiv-store'), live: JSON.stringify(store) };
+  });
+  let n = 0;
+  for (const seed of [7, 2025, 31337]) {
+    for (const [kind, change] of shuffled(WRITE_KINDS, seed)) {
+      n += 1;
+      await change(app, n);
+      const { stored, live } = await sameAsLive();
+      assert.equal(stored, live, `after "${kind}" (step ${n}, order of seed ${seed})`);
+    }
+  }
 });

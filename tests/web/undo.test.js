@@ -297,3 +297,41 @@ test('an undone import brings each day back under its own key, and new tasks sti
     assert.equal(new Set(ids).size, ids.length, `${name}: every id once`);
   }
 });
+
+// Each row of the day list: its text, the animation its row runs and the one its tick runs.
+const rowMotion = (app) => app.evaluate(() => [...document.querySelectorAll('#task-list > li[data-task-id]')].map((li) => [
+  li.querySelector('label').textContent,
+  getComputedStyle(li).animationName,
+  getComputedStyle(li.querySelector('input'), '::after').animationName,
+]));
+
+test('undo, redo and "Mark all" draw rows that were on screen without a second entrance or tick', async (t) => {
+  const app = await qiv.open(t, {
+    storage: {
+      [STORE_KEY]: { '2025-01-08': { tasks: [{ id: 1, text: 'A', completed: true }, { id: 2, text: 'B', completed: false }, { id: 3, text: 'C', completed: false }] } },
+    },
+  });
+  // [step, rows after it: text, row animation, tick animation]
+  const cases = [
+    ['start-up draws every row with its entrance and every tick', null, [['A', 'taskFadeIn', 'checkDraw'], ['B', 'taskFadeIn', 'none'], ['C', 'taskFadeIn', 'none']]],
+    ['"Mark all" draws only the new ticks', () => app.page.click('#mark-all-btn'), [['A', 'none', 'none'], ['B', 'none', 'checkDraw'], ['C', 'none', 'checkDraw']]],
+    ['undo takes the ticks away, rows stay', () => undo(app), [['A', 'none', 'none'], ['B', 'none', 'none'], ['C', 'none', 'none']]],
+    ['redo brings the ticks, drawn anew', () => redo(app), [['A', 'none', 'none'], ['B', 'none', 'checkDraw'], ['C', 'none', 'checkDraw']]],
+    ['a deleted row that undo brings back enters', async () => {
+      await app.row('C').locator('.task-delete').click();
+      await app.page.click('#confirm-delete');
+      await undo(app);
+    }, [['A', 'none', 'none'], ['B', 'none', 'none'], ['C', 'taskFadeIn', 'checkDraw']]],
+    ['undo onto another day draws that day\'s rows with their entrance', async () => {
+      await app.page.click('#nextDay');
+      await app.addTask('D');
+      await app.addTask('E');
+      await app.page.click('#prevDay');
+      await undo(app);
+    }, [['D', 'taskFadeIn', 'none']]],
+  ];
+  for (const [step, act, rows] of cases) {
+    if (act) await act();
+    assert.deepEqual(await rowMotion(app), rows, step);
+  }
+});

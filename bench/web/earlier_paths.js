@@ -1,0 +1,39 @@
+'use strict';
+// The page's earlier ways of doing what the benchmarks time, put back inside a running page, so
+// that each figure is measured beside its baseline in the same run, on the same page and store.
+
+// Run in the page: every write reads every member of the store again, the streak walks back over
+// local-time dates, the import's id check always takes its two passes, and undo, redo and
+// "Mark all" replay every row's entrance and tick.
+function putBackEarlierPaths() {
+  window.saveMember = () => saveStore();
+  window.calculateStreak = (dateKey) => {
+    let count = 0;
+    let cursor = parseDateKey(dateKey);
+    for (;;) {
+      const tasks = getDateTasks(formatDateKey(cursor));
+      if (!tasks || tasks.length === 0 || !tasks.every((t) => t.completed)) return count;
+      count += 1;
+      cursor = addDays(cursor, -1);
+    }
+  };
+  window.risingLargestId = () => null;
+  window.redrawTasksInPlace = (tasks) => renderTasks(tasks);
+}
+
+// An initScript for start-up: once the page's script has run, the earlier start-up's extra work
+// runs before the first frame, as it did then: the streak walked over local-time dates and the
+// history's first record of the store.
+function earlierStartUp() {
+  document.addEventListener('DOMContentLoaded', () => {
+    let cursor = parseDateKey(currentDateKey);
+    for (;;) {
+      const tasks = getDateTasks(formatDateKey(cursor));
+      if (!tasks || tasks.length === 0 || !tasks.every((t) => t.completed)) break;
+      cursor = addDays(cursor, -1);
+    }
+    takeMembers();
+  });
+}
+
+module.exports = { putBackEarlierPaths, earlierStartUp };
