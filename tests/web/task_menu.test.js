@@ -2,7 +2,7 @@
 // The task menu of a day-list row: its items, its place in the window, how it closes, the in-place
 // edit of a task's text, and its two deletes.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
 
