@@ -223,8 +223,11 @@ class Page {
   // Moves to, and unless `move` clicks, the chain's element: options { button, modifiers,
   // clickCount, position, move }.
   async pointerAt(chain, options = {}) {
+    const last = this.session.lastClick;
+    const avoid = this.session.multiClickMs && !options.move && last && Date.now() < last.at + this.session.multiClickMs + 20
+      ? { x: last.x, y: last.y } : null;
     const point = await this.poll('pointer action', () => this.script(
-      'return __qiv.actionPoint(arguments[0], arguments[1], arguments[2]);', [chain, options.position || null, !options.move],
+      'return __qiv.actionPoint(arguments[0], arguments[1], arguments[2], arguments[3]);', [chain, options.position || null, !options.move, avoid],
     ));
     const x = Math.round(point.x);
     const y = Math.round(point.y);
@@ -264,7 +267,8 @@ class Page {
   }
 
   // Separate clicks at one spot must not become one multiple click where the engine counts them
-  // together (see session.multiClickMs).
+  // together (see session.multiClickMs); a click that could not move away from the last one waits
+  // until the engine no longer counts them together.
   async waitOutMultiClick(x, y, options) {
     const wait = this.session.multiClickMs;
     const last = this.session.lastClick;
