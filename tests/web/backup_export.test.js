@@ -1,7 +1,7 @@
 'use strict';
 // Export: the backup file's exact bytes, its name and type, and that exporting changes nothing.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { hookBackupFiles, exportBackup, importBackup, pageState } = require('./support/backup_files');
 

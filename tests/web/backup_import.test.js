@@ -2,7 +2,7 @@
 // Import: the files it refuses and why, the two forms and their counters, decoding, the
 // confirmation, the replacement as one step of the history, and failures along the way.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { hookBackupFiles, importBackup, waitForRead, pageState } = require('./support/backup_files');
 
@@ -328,7 +328,7 @@ test('a 50 MB file is taken over whole; the storage refuses it once, and the sto
     return text.length;
   });
   assert.ok(size > 50e6, String(size));
-  await waitForRead(app);
+  await waitForRead(app, { large: true });
   await app.page.click('#confirm-delete');
   await app.settle();
   assert.deepEqual(app.takeAlerts(), [SAVE_ALERT]);

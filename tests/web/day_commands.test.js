@@ -2,7 +2,7 @@
 // The day-wide toolbar commands "Clear done" and "Mark all", the confirmation dialog keeping the
 // page behind it out of reach, and an unreadable store met with a full storage.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY, CORRUPTED_KEY } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
 

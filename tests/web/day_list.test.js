@@ -1,7 +1,7 @@
 'use strict';
 // The day list: rows and their parts, the placeholder, adding, ticking, deleting and the selection.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 
 const qiv = useQiv();

@@ -1,7 +1,7 @@
 'use strict';
 // Reordering the day list by dragging a row's grip, with the mouse and by touch.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
 

@@ -2,7 +2,7 @@
 // The document-wide key map: undo and redo, the period arrows, and in the day view the selection
 // moves, moving the selected task, ticking, deleting and the jump to the new-task field.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
 

@@ -3,7 +3,7 @@
 // product's page, which has no link): which clicks send the open-URL command with which address,
 // and which keep their default action.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv } = require('./support/page');
 
 const qiv = useQiv();

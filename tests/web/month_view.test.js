@@ -3,7 +3,7 @@
 // completion dots, the viewed day's task area, choosing and opening days, what drawing stores, and
 // ticking, deleting and adding in the task area.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { task, openView, utcDay, TODAY } = require('./support/fixtures');
 

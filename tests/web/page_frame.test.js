@@ -2,7 +2,7 @@
 // The page frame: the served skeleton, the view tabs, the date line, the streak line and the
 // confirmation dialog.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 
 const qiv = useQiv();

@@ -2,7 +2,7 @@
 // Recurring rules: on which days each type falls, how occurrences are seeded into a day,
 // and how a deleted occurrence stays deleted on its day.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 
 const qiv = useQiv();

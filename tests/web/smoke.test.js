@@ -1,6 +1,6 @@
 'use strict';
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv } = require('./support/page');
 
 const qiv = useQiv();

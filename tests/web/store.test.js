@@ -2,7 +2,7 @@
 // The task store: first start, the stored text and its member order, corrupt stored text,
 // task and rule ids, failed saves and the change history's snapshots.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, zonedTime, STORE_KEY, THEME_KEY, CORRUPTED_KEY } = require('./support/page');
 const { hookBackupFiles, importBackup } = require('./support/backup_files');
 

@@ -4,11 +4,11 @@
 // folder's artifacts/gallery. Each engine writes its own, side by side: day-light-900-chromium.png
 // beside day-light-900-webkit.png.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, THEME_KEY } = require('./support/page');
 const { galleryFile, assertPngFiles } = require('./support/gallery');
 
-const qiv = useQiv();
+const qiv = useQiv({ screenshots: true });
 
 const WIDTHS = [900, 640, 400];
 

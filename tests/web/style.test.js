@@ -4,11 +4,11 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv } = require('./support/page');
 const { readPng } = require('./support/png');
 
-const qiv = useQiv();
+const qiv = useQiv({ screenshots: true });
 
 const TODAY = '2025-01-08';
 
@@ -489,10 +489,17 @@ test('rows of a redraw enter one after another and then give way to the row\'s o
 test('the date line fades out over 300 ms while it is "fading" and back in after', async (t) => {
   const app = await qiv.open(t, { clock: 'paused' });
   await app.page.click('#nextDay');
+  // The duration as the style declares it: a running transition may be over before it is read.
   const fading = await app.evaluate(() => {
     const line = document.getElementById('current-date-text');
-    const transition = line.getAnimations().find((a) => a.transitionProperty === 'opacity');
-    return { fading: line.classList.contains('fading'), duration: transition && transition.effect.getComputedTiming().duration };
+    const style = getComputedStyle(line);
+    const list = (text) => text.split(',').map((item) => item.trim());
+    const properties = list(style.transitionProperty);
+    const durations = list(style.transitionDuration);
+    const index = properties.findIndex((name) => name === 'opacity' || name === 'all');
+    const declared = index < 0 ? undefined : durations[index % durations.length];
+    const ms = declared && (declared.endsWith('ms') ? parseFloat(declared) : parseFloat(declared) * 1000);
+    return { fading: line.classList.contains('fading'), duration: ms };
   });
   assert.deepEqual(fading, { fading: true, duration: 300 });
   await settle(app);

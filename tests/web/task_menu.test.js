@@ -3,7 +3,7 @@
 // edit of a task's text, and its two deletes.
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
 

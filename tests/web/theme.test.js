@@ -1,7 +1,7 @@
 'use strict';
 // The theme: what "qiv-theme" holds, what the root and the theme button show, and what a switch touches.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, THEME_KEY, STORE_KEY } = require('./support/page');
 
 const qiv = useQiv();

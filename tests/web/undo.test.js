@@ -2,7 +2,7 @@
 // Undo and redo: the two lists and their bound, what a step brings back (the store exactly, the
 // viewed day, the active view), task ids after an undo, empty lists, failed writes and odd stored data.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { hookBackupFiles, importBackup } = require('./support/backup_files');
 

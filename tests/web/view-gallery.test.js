@@ -2,11 +2,11 @@
 // A gallery of the week board, the month calendar and the year grid in both themes at 900, 640
 // and 400 px, written as PNG files for a person to look at (support/gallery.js says where):
 // week-light-900-chromium.png beside week-light-900-webkit.png.
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY, THEME_KEY } = require('./support/page');
 const { galleryFile, assertPngFiles } = require('./support/gallery');
 
-const qiv = useQiv();
+const qiv = useQiv({ screenshots: true });
 
 const WIDTHS = [900, 640, 400];
 const TODAY = '2025-06-18';

@@ -2,7 +2,7 @@
 // The week board: its columns, headers, cards and add boxes for the viewed day's week, what drawing
 // stores, ticking, deleting, adding, opening a day, and the look at narrow widths.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { task, openView, TODAY } = require('./support/fixtures');
 

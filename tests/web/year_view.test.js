@@ -3,7 +3,7 @@
 // counted from the width, the six colour classes around today, the tooltip, opening a day, and what
 // drawing stores.
 const assert = require('node:assert/strict');
-const { test } = require('node:test');
+const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { task, openView, utcDay, TODAY } = require('./support/fixtures');
 

@@ -76,9 +76,13 @@ async function importBackup(app, content, name = 'backup.json') {
   if (bytes !== null) await waitForRead(app);
 }
 
-// Waits until the page has read the chosen file and acted on it.
-async function waitForRead(app) {
-  await app.page.waitForFunction(() => window.__qivBackup.reads > 0);
+// Reading and parsing a file of tens of megabytes takes a loaded machine a minute or more.
+const LARGE_READ_TIMEOUT_MS = 300000;
+
+// Waits until the page has read the chosen file and acted on it; `large` for a file of tens of
+// megabytes, which may take far longer than the usual limit of a wait.
+async function waitForRead(app, { large = false } = {}) {
+  await app.page.waitForFunction(() => window.__qivBackup.reads > 0, undefined, large ? { timeout: LARGE_READ_TIMEOUT_MS } : {});
   await app.evaluate(() => { window.__qivBackup.reads = 0; });
 }
 

@@ -8,8 +8,15 @@ const fs = require('node:fs');
 const inPage = require('./in_page');
 const { sleep } = require('./webdriver');
 
-const TIMEOUT_MS = 10000;
+// How long a wait for the page may take before it is taken to hang: enough for a busy two-core
+// machine, where a step that takes a tenth of a second alone may take some seconds. A wait for
+// heavy work (a large file read and parsed) names a longer limit of its own.
+const TIMEOUT_MS = 30000;
 const POLL_MS = 20;
+// A window asked for a size it never takes fails after this; one whose page shows no new size
+// for a while is asked again.
+const VIEWPORT_TIMEOUT_MS = 60000;
+const RESIZE_ASK_AGAIN_MS = 5000;
 
 // Sent with every script: the in-page helpers and the report drain.
 // They sit in one object, so that a test's function sees the page's own names unshadowed.
@@ -160,13 +167,13 @@ class Page {
     return this.script('return null;');
   }
 
-  async poll(what, check) {
-    const deadline = Date.now() + TIMEOUT_MS;
+  async poll(what, check, timeout = TIMEOUT_MS) {
+    const deadline = Date.now() + timeout;
     for (;;) {
       const state = await check();
       if (state.fail) throw new Error(state.fail);
       if (!state.wait) return state;
-      if (Date.now() > deadline) throw new Error(`${what}: timed out after ${TIMEOUT_MS} ms: ${state.wait}`);
+      if (Date.now() > deadline) throw new Error(`${what}: timed out after ${timeout} ms: ${state.wait}`);
       await sleep(POLL_MS);
     }
   }
@@ -216,8 +223,11 @@ class Page {
   // Moves to, and unless `move` clicks, the chain's element: options { button, modifiers,
   // clickCount, position, move }.
   async pointerAt(chain, options = {}) {
+    const last = this.session.lastClick;
+    const avoid = this.session.multiClickMs && !options.move && last && Date.now() < last.at + this.session.multiClickMs + 20
+      ? { x: last.x, y: last.y } : null;
     const point = await this.poll('pointer action', () => this.script(
-      'return __qiv.actionPoint(arguments[0], arguments[1], arguments[2]);', [chain, options.position || null, !options.move],
+      'return __qiv.actionPoint(arguments[0], arguments[1], arguments[2], arguments[3]);', [chain, options.position || null, !options.move, avoid],
     ));
     const x = Math.round(point.x);
     const y = Math.round(point.y);
@@ -257,7 +267,8 @@ class Page {
   }
 
   // Separate clicks at one spot must not become one multiple click where the engine counts them
-  // together (see session.multiClickMs).
+  // together (see session.multiClickMs); a click that could not move away from the last one waits
+  // until the engine no longer counts them together.
   async waitOutMultiClick(x, y, options) {
     const wait = this.session.multiClickMs;
     const last = this.session.lastClick;
@@ -357,20 +368,21 @@ class Page {
     return this.script(`return (${source})(...arguments);`, arg === undefined ? [] : [arg]);
   }
 
-  // state: 'visible' (the default), 'hidden', 'attached' or 'detached'.
+  // options: state 'visible' (the default), 'hidden', 'attached' or 'detached'; timeout (ms).
   async waitForSelector(selector, options = {}) {
     const state = options.state || 'visible';
     await this.poll(`waitForSelector ${selector} (${state})`, () => this.script(`
       const element = document.querySelector(arguments[0]);
       const met = { attached: !!element, detached: !element, visible: __qiv.isVisible(element), hidden: !__qiv.isVisible(element) }[arguments[1]];
-      return met ? {} : { wait: 'not yet ' + arguments[1] };`, [selector, state]));
+      return met ? {} : { wait: 'not yet ' + arguments[1] };`, [selector, state]), options.timeout);
   }
 
-  async waitForFunction(fn, arg) {
+  // options: timeout (ms).
+  async waitForFunction(fn, arg, options = {}) {
     const source = typeof fn === 'function' ? fn.toString() : `() => (${fn})`;
     const state = await this.poll('waitForFunction', () => this.script(`
       const value = await (${source})(...arguments);
-      return value ? { value } : { wait: 'the function is still false' };`, arg === undefined ? [] : [arg]));
+      return value ? { value } : { wait: 'the function is still false' };`, arg === undefined ? [] : [arg]), options.timeout);
     return state.value;
   }
 
@@ -397,20 +409,33 @@ class Page {
     if (!this.session.viewports) this.session.viewports = new Map();
     const now = this.session.viewports.get(this.handle);
     if (now && now.width === width && now.height === height) return;
-    // The window's frame around the page is learnt from the first answer and corrected whenever
-    // the page does not get the size asked for: under load a window may take its size late.
+    // The window's frame around the page is learnt from the first answer and measured anew
+    // whenever the page settles on another size than the one asked for: under load a window may
+    // take its size late, or in steps.
     let frame = this.session.frameDelta || { width: 0, height: 0 };
-    const deadline = Date.now() + 15000;
+    const innerSize = () => this.session.execute('return [innerWidth, innerHeight];');
+    const deadline = Date.now() + VIEWPORT_TIMEOUT_MS;
+    let inner = await innerSize();
     for (;;) {
+      const before = inner;
       const rect = { width: width + frame.width, height: height + frame.height };
       await this.session.post('/window/rect', rect);
-      // The page learns its new size a little after the window has it.
-      const settleBy = Date.now() + 1500;
-      let inner;
+      // The page learns its new size a little after the window has it. A size other than before
+      // counts once it holds over two frames; one that never changes is asked for again.
+      const askAgainBy = Date.now() + RESIZE_ASK_AGAIN_MS;
+      let settled = false;
       for (;;) {
-        inner = await this.session.execute('return [innerWidth, innerHeight];');
+        inner = await innerSize();
         if (inner[0] === width && inner[1] === height) break;
-        if (Date.now() > settleBy) break;
+        if (inner[0] !== before[0] || inner[1] !== before[1]) {
+          const next = await this.session.execute(`
+            const frame = (window.__qivReal && window.__qivReal.requestAnimationFrame) || requestAnimationFrame;
+            return new Promise((resolve) => frame(() => frame(() => resolve([innerWidth, innerHeight]))));`);
+          settled = next[0] === inner[0] && next[1] === inner[1];
+          inner = next;
+          if (settled || (inner[0] === width && inner[1] === height)) break;
+        }
+        if (Date.now() > askAgainBy || Date.now() > deadline) break;
         await sleep(POLL_MS);
       }
       if (inner[0] === width && inner[1] === height) {
@@ -418,13 +443,14 @@ class Page {
         break;
       }
       if (Date.now() > deadline) throw new Error(`setViewportSize: the viewport is ${inner[0]}x${inner[1]}, not ${width}x${height}`);
-      frame = { width: rect.width - inner[0], height: rect.height - inner[1] };
+      if (settled) frame = { width: rect.width - inner[0], height: rect.height - inner[1] };
     }
     this.session.viewports.set(this.handle, { width, height });
   }
 
   // The viewport as PNG; animations: 'disabled' ends finite animations and stops endless ones first.
   async screenshot(options = {}) {
+    if (!this.session.screenshots) throw new Error('screenshot: this file\'s sessions cannot take screenshots; open them with useQiv({ screenshots: true })');
     if (options.animations === 'disabled') {
       await this.script(`
         for (const animation of document.getAnimations()) {

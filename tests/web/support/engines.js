@@ -1,7 +1,7 @@
 'use strict';
 // Starts a browser session on one engine: Chromium through chromedriver (headless), or WebKitGTK's
-// MiniBrowser through WebKitWebDriver on a private Xvfb display. The time zone and language are
-// the browser's process environment, so each zone gets its own driver and session.
+// MiniBrowser through WebKitWebDriver on an Xvfb display of the session's own. The time zone and
+// language are the browser's process environment, so each zone gets its own driver and session.
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -36,7 +36,9 @@ function engineName() {
   return name;
 }
 
-// One X server for every WebKitGTK session of this process, on a display it picks itself.
+// An X server for one WebKitGTK session, on a display it picks itself: sessions that run side by
+// side must not take the keyboard focus from each other's windows (a window that loses it blurs
+// the page's focused field).
 function startXvfb() {
   return new Promise((resolve, reject) => {
     const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
@@ -86,11 +88,15 @@ function baseEnv(timeZone) {
   return env;
 }
 
-// Resolves to a session with its own front server (session.front).
-async function launch(engine, server, timeZone, shared) {
+// Resolves to a session with its own front server (session.front). Without `screenshots`, WebKitGTK
+// draws the page without compositing: Xvfb has no GPU, and composited drawing through a software
+// GL costs its web process several times the processor time; but WebKitWebDriver then cannot take
+// a screenshot.
+async function launch(engine, server, timeZone, shared, { screenshots }) {
   const front = await server.addFront();
   let session;
   let driver;
+  let xvfb = null;
   if (engine === 'chromium') {
     driver = await startDriver('chromedriver', [], baseEnv(timeZone));
     session = await Session.create(driver.base, {
@@ -102,9 +108,14 @@ async function launch(engine, server, timeZone, shared) {
       },
     });
   } else {
-    if (!shared.xvfb) shared.xvfb = startXvfb();
-    const { display } = await shared.xvfb;
-    driver = await startDriver('WebKitWebDriver', [], { ...baseEnv(timeZone), DISPLAY: display, XDG_CONFIG_HOME: gtkConfigHome(shared) });
+    xvfb = await startXvfb();
+    const { display } = xvfb;
+    driver = await startDriver('WebKitWebDriver', [], {
+      ...baseEnv(timeZone),
+      DISPLAY: display,
+      XDG_CONFIG_HOME: gtkConfigHome(shared),
+      ...(screenshots ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }),
+    });
     session = await Session.create(driver.base, {
       browserName: 'MiniBrowser',
       unhandledPromptBehavior: 'accept',
@@ -119,29 +130,44 @@ async function launch(engine, server, timeZone, shared) {
   // WebKitGTK counts clicks at one spot within the double-click time as one multiple click, even
   // across commands; chromedriver starts each command's clicks afresh.
   session.multiClickMs = engine === 'webkit' ? DOUBLE_CLICK_MS : 0;
-  session.display = shared.xvfb ? (await shared.xvfb).display : null;
+  session.display = xvfb ? xvfb.display : null;
   session.timeZone = timeZone;
+  session.screenshots = engine === 'chromium' || screenshots;
   session.close = async () => {
     await session.delete();
     await driver.close();
     await front.close();
+    if (xvfb) await xvfb.close();
   };
   return session;
 }
 
 // Sessions of one engine: a test takes one of its time zone that no other test holds (a new one if
-// none is free) and gives it back when it ends, so that tests may run side by side.
-function sessionPool(engine, server) {
+// none is free) and gives it back when it ends, so that tests may run side by side. Once two or
+// more sessions of a zone are all held (a test that opens the page again and again), one more is
+// started ahead, so that the next open need not wait for a browser to start; a browser's start
+// costs some seconds of processor time, so none is started ahead for a zone's first two.
+function sessionPool(engine, server, { screenshots = true } = {}) {
   const shared = {};
   const all = [];
   const free = [];
+  const ahead = new Map();
+  const start = (timeZone) => {
+    const launching = launch(engine, server, timeZone, shared, { screenshots });
+    all.push(launching);
+    launching.timeZone = timeZone;
+    // A session started ahead may never be taken; its failure is told to whoever takes it.
+    launching.catch(() => {});
+    return launching;
+  };
   return {
     async take(timeZone) {
       const index = free.findIndex((session) => session.timeZone === timeZone);
       if (index >= 0) return free.splice(index, 1)[0];
-      const launching = launch(engine, server, timeZone, shared);
-      all.push(launching);
-      return launching;
+      const started = ahead.get(timeZone);
+      ahead.delete(timeZone);
+      if (started || all.filter((launching) => launching.timeZone === timeZone).length >= 2) ahead.set(timeZone, start(timeZone));
+      return started || start(timeZone);
     },
     give(session) {
       free.push(session);
@@ -151,7 +177,7 @@ function sessionPool(engine, server) {
       await Promise.all(launched.filter((l) => l.status === 'fulfilled').map((l) => l.value.close()));
       all.length = 0;
       free.length = 0;
-      if (shared.xvfb) await (await shared.xvfb).close();
+      ahead.clear();
       if (shared.configHome) fs.rmSync(shared.configHome, { recursive: true, force: true });
     },
   };

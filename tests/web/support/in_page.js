@@ -80,7 +80,9 @@ function single(chain) {
 
 // Where a pointer action on the chain's element lands, once the element is visible, still over two
 // frames, enabled (if asked) and the topmost element at that point: { x, y } or { wait } / { fail }.
-async function actionPoint(chain, position, needEnabled) {
+// `avoid` is the spot of a click that the engine may still count together with this one: a click
+// at the middle near it moves, where it can, to a spot of the same target far enough away.
+async function actionPoint(chain, position, needEnabled, avoid) {
   const target = single(chain);
   if (!target.element) return target;
   const { element, name } = target;
@@ -105,6 +107,16 @@ async function actionPoint(chain, position, needEnabled) {
   if (!hit || !(hit === element || element.contains(hit))) {
     const what = hit ? `<${hit.tagName.toLowerCase()}${hit.id ? `#${hit.id}` : ''}${hit.className && typeof hit.className === 'string' ? `.${hit.className.trim().split(/\s+/).join('.')}` : ''}>` : 'nothing';
     return { wait: `${what} would take the pointer instead of ${name}` };
+  }
+  const near = (px, py) => avoid && Math.abs(avoid.x - Math.round(px)) <= 5 && Math.abs(avoid.y - Math.round(py)) <= 5;
+  if (!position && near(x, y)) {
+    for (const [dx, dy] of [[7, 0], [-7, 0], [0, 7], [0, -7], [7, 7], [-7, -7], [7, -7], [-7, 7]]) {
+      const px = x + dx;
+      const py = y + dy;
+      const inside = px > rect.left + 1 && px < rect.right - 1 && py > rect.top + 1 && py < rect.bottom - 1
+        && px > 0 && py > 0 && px < innerWidth - 1 && py < innerHeight - 1;
+      if (inside && !near(px, py) && document.elementFromPoint(px, py) === hit) return { x: px, y: py };
+    }
   }
   return { x, y };
 }

@@ -5,6 +5,7 @@
 //
 //   const { useQiv } = require('./support/page');
 //   const qiv = useQiv();                       // one server and one browser for the test file
+//                                               // (useQiv({ screenshots: true }) where it takes any)
 //   test('...', async (t) => {
 //     const app = await qiv.open(t, { now: '2025-01-08T10:00', timeZone: 'Europe/Berlin' });
 //     await app.addTask('Read');
@@ -231,9 +232,9 @@ async function resetSession(session, server) {
 //   const browser = await openBrowser({ engine: 'webkit' });
 //   const app = await browser.open({ now, storage });   // as qiv.open below, without `t`
 //   ...; app.assertNothingUnexpected(); app.close(); await browser.close();
-async function openBrowser({ engine = engineName() } = {}) {
+async function openBrowser({ engine = engineName(), screenshots = true } = {}) {
   const server = await startServer();
-  const pool = sessionPool(engine, server);
+  const pool = sessionPool(engine, server, { screenshots });
 
   // options:
   //   now       wall-clock time in `timeZone` at page load (default '2025-01-08T10:00', a Wednesday)
@@ -279,12 +280,13 @@ async function openBrowser({ engine = engineName() } = {}) {
   };
 }
 
-// One server and one browser per test file; every open() gets a fresh window and storage.
-function useQiv() {
+// One server and one browser per test file; every open() gets a fresh window and storage. Only a
+// file that takes screenshots says so: its WebKitGTK sessions cost more (see engines.js).
+function useQiv({ screenshots = false } = {}) {
   const { after, before } = require('node:test');
   let browser;
   before(async () => {
-    browser = await openBrowser();
+    browser = await openBrowser({ screenshots });
   });
   after(async () => {
     if (browser) await browser.close();

@@ -25,6 +25,8 @@ function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
+const DRIVER_START_MS = 60000;
+
 // Starts a driver binary on a free port and resolves once it answers /status.
 async function startDriver(binary, args, env) {
   const port = await freePort();
@@ -32,13 +34,18 @@ async function startDriver(binary, args, env) {
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-4000); });
   const base = `http://127.0.0.1:${port}`;
-  for (let tries = 0; ; tries += 1) {
+  // A driver starts in a fraction of a second, but may take many seconds on a loaded machine.
+  const deadline = Date.now() + DRIVER_START_MS;
+  for (;;) {
     if (child.exitCode !== null) throw new Error(`${binary} exited with ${child.exitCode}: ${stderr}`);
     try {
       const res = await fetch(`${base}/status`);
       if (res.ok) break;
     } catch { /* not listening yet */ }
-    if (tries > 200) throw new Error(`${binary} did not answer on port ${port}: ${stderr}`);
+    if (Date.now() > deadline) {
+      child.kill('SIGTERM');
+      throw new Error(`${binary} did not answer on port ${port} within ${DRIVER_START_MS} ms: ${stderr}`);
+    }
     await sleep(25);
   }
   return {
