@@ -10,6 +10,20 @@ sharpness() {
     -format '%[fx:standard_deviation]' info:
 }
 
+# wait_sharpness WINDOW FILE CONDITION BEFORE: takes shots into FILE until the sharpness `a` of
+# the page beside the dialog meets CONDITION against BEFORE (`b`); false if it never does within
+# the guard. SHARPNESS holds the last value read.
+wait_sharpness() {
+  local window=$1 out=$2 condition=$3 reference=$4 i
+  for i in $(seq 100); do
+    SHARPNESS=$(sharpness "$out")
+    awk -v a="$SHARPNESS" -v b="$reference" "BEGIN { exit !($condition) }" && return 0
+    sleep 0.2
+    screenshot "$window" "$out"
+  done
+  return 1
+}
+
 start_display
 start_app
 window=$(wait_window QIV)
@@ -25,16 +39,15 @@ wait_middle "$window" "$ARTIFACTS/2-task-added.png" OPEN "$ARTIFACTS/3-dialog.pn
 changed=$(changed_pixels "$ARTIFACTS/2-task-added.png" "$ARTIFACTS/3-dialog.png")
 ((changed > 5000)) || fail "no dialog over the middle of the page ($changed pixels changed)"
 before=$(sharpness "$ARTIFACTS/2-task-added.png")
-behind=$(sharpness "$ARTIFACTS/3-dialog.png")
-# The overlay's tint alone keeps well over half of it; the 2 px blur leaves a tenth or less.
-awk -v a="$behind" -v b="$before" 'BEGIN { exit !(a < 0.3 * b) }' ||
-  fail "the page behind the dialog is not blurred (sharpness $behind, before $before)"
+# The overlay's tint alone keeps well over half of it; the 2 px blur leaves a tenth or less. A
+# loaded machine may show the dialog before the blur has come in fully: it is waited for.
+wait_sharpness "$window" "$ARTIFACTS/3-dialog.png" "a < 0.3 * b" "$before" ||
+  fail "the page behind the dialog is not blurred (sharpness $SHARPNESS, before $before)"
 
 xdotool key Escape
 wait_middle "$window" "$ARTIFACTS/2-task-added.png" CLOSED "$ARTIFACTS/4-closed.png"
-after=$(sharpness "$ARTIFACTS/4-closed.png")
-awk -v a="$after" -v b="$before" 'BEGIN { exit !(a > 0.9 * b) }' ||
-  fail "the page stays blurred after Escape (sharpness $after, before $before)"
+wait_sharpness "$window" "$ARTIFACTS/4-closed.png" "a > 0.9 * b" "$before" ||
+  fail "the page stays blurred after Escape (sharpness $SHARPNESS, before $before)"
 
 close_window "$window"
 expect_exit 0
