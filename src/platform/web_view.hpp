@@ -36,8 +36,8 @@ struct BridgeChannel {
   std::function<void(const BridgeMessage&, BridgeReply)> handler;
 };
 
-// How the web view draws the page. Composited, its layers and the style sheet's backdrop
-// filters go through the GPU; off, the page is drawn in software without them.
+// How the web view draws the page. Composited, the runtime draws the page's layers through GL,
+// and only then the style sheet's backdrop filters; off, it paints the page without them.
 enum class Compositing { runtime_default, off };
 
 struct WebViewOptions {
