@@ -1,5 +1,6 @@
 // QIV as shipped, on the real platform, except that the page it serves carries the benchmark's
-// probe, and the window notes how long the restore of its saved state takes before it is shown.
+// probe, the window notes how long the restore of its saved state takes before it is shown, and
+// it prints whether its web view composites.
 
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,12 @@ class ProbedWindow final : public qiv::probe::SchemeWrappingWindow {
   void show(bool focus) override {
     note_ready_to_shown();
     inner().show(focus);
+  }
+  // Says how the shell chose to draw, so that the figures can be read against the floor's.
+  Result<std::unique_ptr<WebView>> create_web_view(const WebViewOptions& options) override {
+    std::printf("probe compositing %s\n", options.compositing == Compositing::off ? "off" : "on");
+    std::fflush(stdout);
+    return SchemeWrappingWindow::create_web_view(options);
   }
 
  private:

@@ -1,14 +1,17 @@
 #!/usr/bin/env node
 // Start-up benchmark, run by hand (not a test):
-//   cmake --build build --target qiv_probed qiv_startup_floor
+//   cmake --build build --target qiv_probed qiv_probed_stand_in_gpu qiv_startup_floor
 //   node bench/startup/startup_bench.js [--build build] [--runs 5] [--kinds qiv,floor,chrome]
-//                                       [--compositing on,off]
+//                                       [--qiv shipped,gpu] [--compositing on,off]
 // Under a private Xvfb with openbox, each round starts, cold (a fresh home and profile each time):
-//   qiv    QIV as shipped, its page carrying the probe (bench/startup/qiv_probe_main.cpp);
+//   qiv    QIV, its page carrying the probe (bench/startup/qiv_probe_main.cpp): as shipped, which
+//          composites only where it finds a GPU, and a build that sees a stand-in GPU (a plain
+//          file renderD128 in a folder of its own), which composites as on a machine with one;
 //   floor  a minimal WebKitGTK program serving the same packed page from memory;
 //   chrome Chromium's app mode on the same page over loopback HTTP.
-// QIV and the floor run with WebKitGTK's compositing on (its default, as shipped) and off
-// (WEBKIT_DISABLE_COMPOSITING_MODE=1, WebKitGTK's own switch); Chromium as it comes.
+// The floor runs with WebKitGTK's compositing on (its default) and off
+// (WEBKIT_DISABLE_COMPOSITING_MODE=1, WebKitGTK's own switch); Chromium as it comes. QIV's probe
+// prints whether it composited, and each QIV run is set beside the floor run that draws the same way.
 // The probe (probe.js), the page's first script in all three, marks the page script's first
 // statement and the first drawn day list; times are from process start. Once idle, the memory of
 // the whole process tree is read from /proc/<pid>/smaps_rollup: PSS (shared pages split among
@@ -36,6 +39,8 @@ const build = path.resolve(option('--build', path.join(root, 'build')));
 const runs = Number(option('--runs', '5'));
 const kinds = option('--kinds', 'qiv,floor,chrome').split(',');
 const compositing = option('--compositing', 'on,off').split(',');
+const qivBuilds = option('--qiv', 'shipped,gpu').split(',');
+const QIV_PROGRAMS = { shipped: 'qiv_probed', gpu: 'qiv_probed_stand_in_gpu' };
 const idleMs = 3000;
 const timeoutMs = 180000;
 const TICKS = 60;
@@ -142,8 +147,8 @@ function startPageServer(marks) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// One cold start of `kind` ('qiv', 'floor' or 'chrome') with compositing 'on' or 'off'; with a
-// seed file, the ten-year store and its ticks.
+// One cold start of `kind`: 'qiv' with its build 'shipped' or 'gpu', 'floor' with compositing
+// 'on' or 'off', or 'chrome'; with a seed file, the ten-year store and its ticks.
 async function measure({ kind, setting, seed }, display, server, work, round) {
   const home = fs.mkdtempSync(path.join(work, `${kind}-${round}-`));
   const env = {
@@ -156,7 +161,8 @@ async function measure({ kind, setting, seed }, display, server, work, round) {
   delete env.no_proxy;
   delete env.NO_PROXY;
   delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
-  if (setting === 'off') env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
+  delete env.WEBKIT_FORCE_COMPOSITING_MODE;
+  if (kind === 'floor' && setting === 'off') env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
   if (seed) env.QIV_BENCH_SEED = seed;
   server.seed = seed;
   const marks = {};
@@ -169,7 +175,7 @@ async function measure({ kind, setting, seed }, display, server, work, round) {
       '--no-first-run', '--no-default-browser-check', '--no-sandbox', '--window-size=900,700',
       '--password-store=basic', `--proxy-server=${REFUSING_PROXY}`];
   } else {
-    command = path.join(build, 'bench/startup', kind === 'qiv' ? 'qiv_probed' : 'qiv_startup_floor');
+    command = path.join(build, 'bench/startup', kind === 'qiv' ? QIV_PROGRAMS[setting] : 'qiv_startup_floor');
   }
   const last = seed ? 'ticks' : 'day-list';
   const started = now();
@@ -195,19 +201,26 @@ async function measure({ kind, setting, seed }, display, server, work, round) {
   for (const pid of tree) { try { process.kill(pid, 'SIGKILL'); } catch { /* ended */ } }
   await sleep(500);
   fs.rmSync(home, { recursive: true, force: true });
-  return { firstScript: marks['first-script'], dayList: marks['day-list'], ticks: marks.ticks, ...memory };
+  const composited = 'compositing on' in marks ? 'on' : 'compositing off' in marks ? 'off' : setting;
+  return { firstScript: marks['first-script'], dayList: marks['day-list'], ticks: marks.ticks, composited, ...memory };
 }
 
 async function main() {
+  const loadAtStart = os.loadavg();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qiv-startup-bench-'));
   const store = tenYearStore();
   const seed = path.join(work, 'seed.js');
   fs.writeFileSync(seed, `window.__benchTicks = ${TICKS};\nlocalStorage.setItem('qiv-store', ${JSON.stringify(store.text)});\n`);
+  // What the stand-in build probes for render nodes: one that opens, so it sees a GPU.
+  const standIn = path.join(build, 'bench/startup/stand-in-gpu');
+  fs.mkdirSync(standIn, { recursive: true });
+  fs.writeFileSync(path.join(standIn, 'renderD128'), '');
   const { display, processes } = await startDisplay(work);
   const server = await startPageServer((name) => server.onMark && server.onMark(name));
   const configurations = [];
   for (const kind of kinds) {
-    for (const setting of kind === 'chrome' ? ['default'] : compositing) configurations.push({ kind, setting });
+    const settings = { qiv: qivBuilds, floor: compositing, chrome: ['default'] }[kind];
+    for (const setting of settings) configurations.push({ kind, setting });
   }
   const results = new Map();
   try {
@@ -219,7 +232,7 @@ async function main() {
             display, server, work, round);
           if (!results.has(key)) results.set(key, []);
           results.get(key).push(result);
-          console.error(`round ${round} ${key}: first script ${result.firstScript?.toFixed(0)} ms, ` +
+          console.error(`round ${round} ${key} (compositing ${result.composited}): first script ${result.firstScript?.toFixed(0)} ms, ` +
             `day list ${result.dayList?.toFixed(0)} ms, ticks ${result.ticks?.toFixed(0)} ms, ` +
             `PSS ${result.pss.toFixed(1)} MiB, USS ${result.uss.toFixed(1)} MiB, web USS ${result.webUss.toFixed(1)} MiB`);
         }
@@ -231,37 +244,52 @@ async function main() {
     fs.rmSync(work, { recursive: true, force: true });
   }
   const med = (key, field) => median((results.get(key) || []).map((x) => x[field] ?? NaN));
-  const names = { qiv: 'QIV', floor: 'floor (WebKitGTK)', chrome: 'Chromium --app' };
-  const label = ({ kind, setting }) => `${names[kind]}${kind === 'chrome' ? '' : `, compositing ${setting}`}`;
+  // How a QIV build drew: the choice its probe printed in its runs.
+  const drew = (key) => [...new Set((results.get(key) || []).map((x) => x.composited))].join('/');
+  const label = ({ kind, setting }, scenario) => {
+    if (kind === 'chrome') return 'Chromium --app';
+    if (kind === 'floor') return `floor (WebKitGTK), compositing ${setting}`;
+    const build = setting === 'shipped' ? 'QIV as shipped' : 'QIV, stand-in GPU';
+    return `${build}, compositing ${drew(`qiv ${setting} ${scenario}`)}`;
+  };
   const ms = (v) => `${v.toFixed(0).padStart(8)} ms`;
   const mib = (v) => `${v.toFixed(1).padStart(8)} MiB`;
   console.log(`medians of ${runs} cold starts; memory once idle, whole process tree unless named`);
-  console.log(`${'empty store'.padEnd(34)} first script    day list   PSS tree       USS tree       USS web`);
+  console.log(`${'empty store'.padEnd(38)} first script    day list   PSS tree       USS tree       USS web`);
   for (const c of configurations) {
     const key = `${c.kind} ${c.setting} empty`;
-    console.log(`${label(c).padEnd(34)} ${ms(med(key, 'firstScript'))} ${ms(med(key, 'dayList'))} ` +
+    console.log(`${label(c, 'empty').padEnd(38)} ${ms(med(key, 'firstScript'))} ${ms(med(key, 'dayList'))} ` +
       `${mib(med(key, 'pss'))} ${mib(med(key, 'uss'))} ${mib(med(key, 'webUss'))}`);
   }
   console.log(`ten-year store (${store.days} days, ${store.tasks} tasks, ${(store.text.length / 1024).toFixed(0)} KiB), ` +
     `after ${TICKS} ticks`);
-  console.log(`${''.padEnd(34)}     day list  ${TICKS} ticks done   PSS tree       USS tree       USS web`);
+  console.log(`${''.padEnd(38)}     day list  ${TICKS} ticks done   PSS tree       USS tree       USS web`);
   for (const c of configurations) {
     const key = `${c.kind} ${c.setting} large`;
-    console.log(`${label(c).padEnd(34)} ${ms(med(key, 'dayList'))} ${ms(med(key, 'ticks'))} ` +
+    console.log(`${label(c, 'large').padEnd(38)} ${ms(med(key, 'dayList'))} ${ms(med(key, 'ticks'))} ` +
       `${mib(med(key, 'pss'))} ${mib(med(key, 'uss'))} ${mib(med(key, 'webUss'))}`);
   }
-  for (const setting of compositing) {
-    const q = `qiv ${setting} empty`;
-    const f = `floor ${setting} empty`;
+  // Each QIV build beside the floor that draws the same way.
+  for (const build of qivBuilds) {
+    const q = `qiv ${build} empty`;
+    const f = `floor ${drew(q)} empty`;
     const c = 'chrome default empty';
     if (!results.has(q) || !results.has(f)) continue;
-    let line = `compositing ${setting}: QIV / floor: first script ${(med(q, 'firstScript') / med(f, 'firstScript')).toFixed(2)}x, ` +
+    let line = `${label({ kind: 'qiv', setting: build }, 'empty')}: QIV / floor: first script ${(med(q, 'firstScript') / med(f, 'firstScript')).toFixed(2)}x, ` +
       `day list ${(med(q, 'dayList') / med(f, 'dayList')).toFixed(2)}x (target 1.1x)`;
     if (results.has(c)) {
       line += `; QIV / Chromium USS ${(med(q, 'uss') / med(c, 'uss')).toFixed(2)}x, PSS ${(med(q, 'pss') / med(c, 'pss')).toFixed(2)}x (target below 1)`;
     }
     console.log(line);
   }
+  if (results.has('qiv shipped empty') && results.has('qiv gpu empty')) {
+    const ratio = (field, scenario) => (med(`qiv shipped ${scenario}`, field) / med(`qiv gpu ${scenario}`, field)).toFixed(2);
+    console.log(`QIV as shipped / stand-in GPU: day list ${ratio('dayList', 'empty')}x, USS ${ratio('uss', 'empty')}x, ` +
+      `web USS ${ratio('webUss', 'empty')}x; ten-year store: ${TICKS} ticks ${ratio('ticks', 'large')}x, ` +
+      `USS ${ratio('uss', 'large')}x`);
+  }
+  const load = (figures) => figures.map((x) => x.toFixed(2)).join(' ');
+  console.log(`load average: ${load(loadAtStart)} at the start, ${load(os.loadavg())} at the end (${os.cpus().length} processors)`);
 }
 
 main().catch((error) => { console.error(error); process.exit(1); });

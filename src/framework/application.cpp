@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "framework/bridge/bridge_script.hpp"
+#include "framework/window/compositing_rule.hpp"
 #include "framework/window/interface_language.hpp"
 #include "framework/window/download_rule.hpp"
 #include "framework/window/missing_runtime_dialog.hpp"
@@ -104,6 +105,7 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
       }};
   options.language = interface_language([this](std::string_view name) { return platform_.environment_variable(name); });
   options.downloads = download_handler(platform_);
+  options.compositing = compositing_for(platform_.graphics_devices());
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();
   made->web_view = std::move(web_view.value());

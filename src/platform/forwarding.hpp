@@ -56,6 +56,7 @@ class ForwardingPlatform : public Platform {
   std::optional<Error> make_event_loop() override { return inner_->make_event_loop(); }
   bool web_runtime_available() override { return inner_->web_runtime_available(); }
   RuntimeDescription web_runtime() const override { return inner_->web_runtime(); }
+  std::vector<GraphicsDevice> graphics_devices() override { return inner_->graphics_devices(); }
   void show_error_dialog(const ErrorDialog& dialog) override { inner_->show_error_dialog(dialog); }
   Result<std::unique_ptr<Window>> create_window(const WindowOptions& options, WindowListener& listener) override {
     auto window = inner_->create_window(options, listener);

@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error_dialog.hpp"
+#include "platform/graphics_device.hpp"
 #include "platform/result.hpp"
 #include "platform/window.hpp"
 #include "platform/window_listener.hpp"
@@ -52,6 +54,9 @@ class Platform {
   // Asked once, after the event loop is made: whether the web-view runtime is installed.
   virtual bool web_runtime_available() = 0;
   virtual RuntimeDescription web_runtime() const = 0;
+  // The devices the web-view runtime could render on with a GPU; none where it would draw in
+  // software. Asked at every start, so it only looks and prints nothing.
+  virtual std::vector<GraphicsDevice> graphics_devices() = 0;
 
   // Blocks the main thread until the user dismisses it.
   virtual void show_error_dialog(const ErrorDialog& dialog) = 0;

@@ -36,6 +36,10 @@ struct BridgeChannel {
   std::function<void(const BridgeMessage&, BridgeReply)> handler;
 };
 
+// How the web view draws the page. Composited, the runtime draws the page's layers through GL,
+// and only then the style sheet's backdrop filters; off, it paints the page without them.
+enum class Compositing { runtime_default, off };
+
 struct WebViewOptions {
   // Where the runtime keeps the persistent profile; none: the runtime's own default place.
   std::optional<std::filesystem::path> profile_folder;
@@ -53,6 +57,7 @@ struct WebViewOptions {
   bool swipe_navigation = false;
   bool autofill = true;
   bool media_autoplay_without_gesture = true;
+  Compositing compositing = Compositing::runtime_default;
   // Files dropped from outside the window: never handed to the page or followed.
   bool external_drop = false;
   // None: the page cannot reach the shell.

@@ -1,7 +1,23 @@
 #!/usr/bin/env bash
-# The confirmation dialog in the real window: deleting a task opens it over a blurred page
-# (the web view composites, so the backdrop filter is drawn), and Escape closes it again.
+# The confirmation dialog in the real window: deleting a task opens it over the page, and Escape
+# closes it again. dialog_test.sh blurred|sharp: how the page behind it looks. Blurred where the
+# web view composites (a GPU, or the stand-in one in $QIV_STAND_IN_GPU), so the backdrop filter is
+# drawn; sharp, under the overlay's tint alone, where it does not (no GPU).
 source "$(dirname "$0")/desktop_lib.sh"
+
+backdrop=${1:?blurred or sharp}
+if [[ -n "${QIV_STAND_IN_GPU:-}" ]]; then
+  # A plain file stands for a render node that opens: the build that probes here sees a GPU.
+  mkdir -p "$QIV_STAND_IN_GPU"
+  touch "$QIV_STAND_IN_GPU/renderD128"
+elif [[ $backdrop == sharp ]]; then
+  for node in /dev/dri/renderD*; do
+    if [[ -r $node && -w $node ]]; then
+      echo "SKIP: $node is a GPU here, so the shipped build composites"
+      exit 77
+    fi
+  done
+fi
 
 # sharpness FILE: the spread of the second derivative over the left of the task row, beside the
 # dialog; blurring lowers it.
@@ -40,9 +56,16 @@ changed=$(changed_pixels "$ARTIFACTS/2-task-added.png" "$ARTIFACTS/3-dialog.png"
 ((changed > 5000)) || fail "no dialog over the middle of the page ($changed pixels changed)"
 before=$(sharpness "$ARTIFACTS/2-task-added.png")
 # The overlay's tint alone keeps well over half of it; the 2 px blur leaves a tenth or less. A
-# loaded machine may show the dialog before the blur has come in fully: it is waited for.
-wait_sharpness "$window" "$ARTIFACTS/3-dialog.png" "a < 0.3 * b" "$before" ||
-  fail "the page behind the dialog is not blurred (sharpness $SHARPNESS, before $before)"
+# loaded machine may show the dialog before the blur has come in fully: it is waited for. The
+# sharp look is read from the settled dialog.
+if [[ $backdrop == blurred ]]; then
+  wait_sharpness "$window" "$ARTIFACTS/3-dialog.png" "a < 0.3 * b" "$before" ||
+    fail "the page behind the dialog is not blurred (sharpness $SHARPNESS, before $before)"
+else
+  behind=$(sharpness "$ARTIFACTS/3-dialog.png")
+  awk -v a="$behind" -v b="$before" 'BEGIN { exit !(a > 0.5 * b) }' ||
+    fail "the page behind the dialog is blurred (sharpness $behind, before $before)"
+fi
 
 xdotool key Escape
 wait_middle "$window" "$ARTIFACTS/2-task-added.png" CLOSED "$ARTIFACTS/4-closed.png"

@@ -8,6 +8,7 @@
 
 #include "platform/gtk/error_dialog.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/render_nodes.hpp"
 #include "platform/gtk/runtime_probe.hpp"
 
 namespace qiv::platform::gtk {
@@ -69,6 +70,8 @@ bool GtkPlatform::web_runtime_available() { return access(web_process_path(), X_
 RuntimeDescription GtkPlatform::web_runtime() const {
   return RuntimeDescription{"WebKitGTK", "install the package libwebkit2gtk-4.1-0", std::nullopt};
 }
+
+std::vector<GraphicsDevice> GtkPlatform::graphics_devices() { return render_nodes(render_node_folder()); }
 
 void GtkPlatform::show_error_dialog(const ErrorDialog& dialog) { run_error_dialog(dialog); }
 

@@ -17,6 +17,7 @@ class GtkPlatform final : public Platform {
   std::optional<Error> make_event_loop() override;
   bool web_runtime_available() override;
   RuntimeDescription web_runtime() const override;
+  std::vector<GraphicsDevice> graphics_devices() override;
   void show_error_dialog(const ErrorDialog& dialog) override;
   Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
                                                 WindowListener& listener) override;

@@ -13,7 +13,10 @@ void apply_settings(WebKitWebView* view, const WebViewOptions& options) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, options.swipe_navigation);
   webkit_settings_set_media_playback_requires_user_gesture(settings,
                                                            !options.media_autoplay_without_gesture);
-  // Compositing stays at the runtime's default: without it the dialog's backdrop blur is not drawn.
+  // Left alone, WebKitGTK composites always, in software GL where there is no GPU.
+  if (options.compositing == Compositing::off) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 }
 
 // WebKitGTK has no switch for its zoom keys, Ctrl+wheel or pinch: a zoom it starts is undone.

@@ -115,6 +115,7 @@ TEST_F(ApplicationTest, TheWebViewKeepsItsProfileUnderTheIdentifierAndOpensThePr
   EXPECT_FALSE(options.swipe_navigation);
   EXPECT_TRUE(options.autofill);
   EXPECT_EQ(options.language, "en-US");  // no locale variable set
+  EXPECT_EQ(options.compositing, platform::Compositing::off);  // no GPU found
   EXPECT_THAT(main_window().navigations, ElementsAre("qiv://localhost/"));
 }
 
@@ -145,6 +146,12 @@ TEST_F(ApplicationTest, TheWebViewSpeaksTheLanguageOfTheLocaleEnvironment) {
   platform.environment = {{"LC_MESSAGES", "de_DE.UTF-8@euro"}, {"LANG", "fr_FR.UTF-8"}};
   ASSERT_TRUE(run().ok());
   EXPECT_EQ(main_window().web_view_options->language, "de-DE");
+}
+
+TEST_F(ApplicationTest, TheWebViewCompositesWhereThePlatformFoundAGpu) {
+  platform.graphics = {{"renderD128", false, "i915"}, {"renderD129", true, "amdgpu"}};
+  ASSERT_TRUE(run().ok());
+  EXPECT_EQ(main_window().web_view_options->compositing, platform::Compositing::runtime_default);
 }
 
 TEST_F(ApplicationTest, WithoutALocalDataFolderTheRuntimeChoosesThePlace) {

@@ -146,6 +146,8 @@ class FakePlatform final : public platform::Platform {
   std::optional<std::filesystem::path> downloads;
   std::optional<platform::Error> event_loop_error;
   bool runtime_installed = true;
+  // No render device: the machine draws in software.
+  std::vector<platform::GraphicsDevice> graphics;
   std::optional<platform::Error> window_error;
   // Runs inside the event loop, after the ready callback.
   std::function<void(FakePlatform&)> user;
@@ -180,6 +182,7 @@ class FakePlatform final : public platform::Platform {
   platform::RuntimeDescription web_runtime() const override {
     return {"TestView", "install the package testview", std::nullopt};
   }
+  std::vector<platform::GraphicsDevice> graphics_devices() override { return graphics; }
   void show_error_dialog(const platform::ErrorDialog& dialog) override {
     calls.push_back("show_error_dialog");
     dialogs.push_back(dialog);
