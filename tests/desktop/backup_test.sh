@@ -78,6 +78,9 @@ saved_first=$(cat "$BACKUP")
 add_task "$window" "$second"
 click_at "${EXPORT_AT[@]}"
 dialog=$(wait_window "Save File")
+# Keys go to a dialog that has finished loading its folder: GTK's chooser warns on stderr when it
+# goes away while its name field is still completing against a folder being read.
+settled_screenshot "$dialog" "$WORK/save-again.png"
 xdotool key Return
 # The question is a dialog of its own, without a title, over the save dialog.
 for i in $(seq 100); do (($(app_windows "") > 0)) && break; sleep 0.1; done
@@ -99,11 +102,13 @@ cmp <(expected_backup) "$BACKUP" || fail "the replaced file is not the page's ba
 # export's dialog is open, anything the cancelled one would have written is there.
 before=$(ls -l --time-style=+%s.%N "$DOWNLOADS")
 click_at "${EXPORT_AT[@]}"
-wait_window "Save File" >/dev/null
+dialog=$(wait_window "Save File")
+settled_screenshot "$dialog" "$WORK/save-cancelled.png"
 xdotool key Escape
 wait_gone "Save File"
 click_at "${EXPORT_AT[@]}"
-wait_window "Save File" >/dev/null
+dialog=$(wait_window "Save File")
+settled_screenshot "$dialog" "$WORK/save-failing.png"
 [[ "$(ls -l --time-style=+%s.%N "$DOWNLOADS")" == "$before" ]] || fail "a cancelled export changed the downloads folder"
 
 # A file that cannot be written, even by root, is told in an error dialog.

@@ -195,8 +195,26 @@ class Page {
 
   async keyActions(steps) {
     await this.focusWindow();
+    const releases = steps.filter((step) => step.type === 'keyUp').length;
+    const before = releases ? await this.inputCount('keyUps') : null;
     await this.session.actions([{ type: 'key', id: 'keyboard', actions: steps }]);
+    if (releases) await this.waitForInput('keyUps', before, releases);
     await this.collect();
+  }
+
+  // How many releases of this kind the page has taken in; null on a page without the test script.
+  inputCount(kind) {
+    return this.script('return window.__qivInput ? window.__qivInput[arguments[0]] : null;', [kind]);
+  }
+
+  // Waits until the page has taken in `count` more releases than `before`. A page that has gone
+  // meanwhile (a new document counts from nought) or has no count waits for nothing.
+  async waitForInput(kind, before, count) {
+    if (before === null) return;
+    await this.poll(`the page taking in ${count} ${kind}`, async () => {
+      const now = await this.inputCount(kind);
+      return now === null || now < before || now >= before + count ? {} : { wait: `${now - before} of ${count} taken in` };
+    });
   }
 
   // WebDriver keeps the pointer inside the viewport, where test tools let it leave: a move past an
@@ -254,7 +272,10 @@ class Page {
     }
     await this.focusWindow();
     if (button === BUTTONS.left || options.move) {
+      const clicks = options.move ? 0 : (options.clickCount || 1);
+      const before = clicks ? await this.inputCount('mouseUps') : null;
       await this.session.actions(sources);
+      if (clicks) await this.waitForInput('mouseUps', before, clicks);
     } else {
       // WebKitWebDriver lets go of any other button as if it were the left one, with a click; a
       // release of all input lets it go without either. Chromium does the same with it.

@@ -7,7 +7,7 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { Session, startDriver } = require('./webdriver');
+const { Session, startDriver, track, stopChild, killLeftovers, guarded, CLOSE_MS } = require('./webdriver');
 
 const ENGINES = ['chromium', 'webkit'];
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -41,9 +41,9 @@ function engineName() {
 // the page's focused field).
 function startXvfb() {
   return new Promise((resolve, reject) => {
-    const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
+    const child = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-    });
+    }));
     let stderr = '';
     child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-2000); });
     child.once('error', reject);
@@ -55,11 +55,7 @@ function startXvfb() {
       child.removeAllListeners('exit');
       resolve({
         display: `:${text.trim()}`,
-        close: () => new Promise((done) => {
-          if (child.exitCode !== null || child.signalCode !== null) return done();
-          child.once('exit', () => done());
-          return child.kill('SIGTERM');
-        }),
+        close: () => stopChild(child),
       });
     });
   });
@@ -172,9 +168,12 @@ function sessionPool(engine, server, { screenshots = true } = {}) {
     give(session) {
       free.push(session);
     },
+    // A browser that hangs, starting or closing, must not keep the test file from ending: each
+    // wait is guarded, and what is still running after them is killed.
     async close() {
-      const launched = await Promise.allSettled(all);
-      await Promise.all(launched.filter((l) => l.status === 'fulfilled').map((l) => l.value.close()));
+      const launched = await Promise.allSettled(all.map((launching) => guarded(launching, 6 * CLOSE_MS, null)));
+      await Promise.all(launched.filter((l) => l.status === 'fulfilled' && l.value).map((l) => guarded(l.value.close(), 3 * CLOSE_MS)));
+      killLeftovers();
       all.length = 0;
       free.length = 0;
       ahead.clear();

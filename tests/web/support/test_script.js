@@ -16,6 +16,12 @@ function inPage(settings) {
     performanceNow: performance.now.bind(performance),
   };
   Object.defineProperty(window, '__qivReport', { value: report });
+  // Input the page has taken in: a driver's action may return before the engine has handed the
+  // page its events, so the driver waits for these counts before it reads the page.
+  const input = { mouseUps: 0, keyUps: 0 };
+  Object.defineProperty(window, '__qivInput', { value: input });
+  window.addEventListener('mouseup', () => { input.mouseUps += 1; }, true);
+  window.addEventListener('keyup', () => { input.keyUps += 1; }, true);
   Object.defineProperty(window, '__qivReal', { value: real });
 
   const describe = (value) => {

@@ -27,10 +27,43 @@ const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
 const DRIVER_START_MS = 60000;
 
+// Every driver and X server this process started and that is still running: closing may hang
+// on a browser that no longer answers, and whatever is left then is killed (killLeftovers).
+const running = new Set();
+const CLOSE_MS = 10000;
+
+function track(child) {
+  running.add(child);
+  child.once('exit', () => running.delete(child));
+  return child;
+}
+
+// Ends a child: SIGTERM, and SIGKILL if it is still there after CLOSE_MS.
+function stopChild(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) return resolve();
+    const kill = setTimeout(() => child.kill('SIGKILL'), CLOSE_MS);
+    child.once('exit', () => { clearTimeout(kill); resolve(); });
+    return child.kill('SIGTERM');
+  });
+}
+
+function killLeftovers() {
+  for (const child of running) child.kill('SIGKILL');
+}
+
+// Resolves with the promise's value, or with `fallback` once `ms` have passed: a guard for steps
+// of closing that wait on a browser.
+function guarded(promise, ms, fallback) {
+  let timer;
+  return Promise.race([promise, new Promise((resolve) => { timer = setTimeout(() => resolve(fallback), ms); })])
+    .finally(() => clearTimeout(timer));
+}
+
 // Starts a driver binary on a free port and resolves once it answers /status.
 async function startDriver(binary, args, env) {
   const port = await freePort();
-  const child = spawn(binary, [`--port=${port}`, ...args], { stdio: ['ignore', 'ignore', 'pipe'], env });
+  const child = track(spawn(binary, [`--port=${port}`, ...args], { stdio: ['ignore', 'ignore', 'pipe'], env }));
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-4000); });
   const base = `http://127.0.0.1:${port}`;
@@ -50,11 +83,7 @@ async function startDriver(binary, args, env) {
   }
   return {
     base,
-    close: () => new Promise((resolve) => {
-      if (child.exitCode !== null || child.signalCode !== null) return resolve();
-      child.once('exit', () => resolve());
-      return child.kill('SIGTERM');
-    }),
+    close: () => stopChild(child),
   };
 }
 
@@ -102,8 +131,8 @@ class Session {
   }
 
   async delete() {
-    await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' }).catch(() => {});
+    await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE', signal: AbortSignal.timeout(CLOSE_MS) }).catch(() => {});
   }
 }
 
-module.exports = { Session, startDriver, freePort, sleep, WebDriverError };
+module.exports = { Session, startDriver, freePort, sleep, WebDriverError, track, stopChild, killLeftovers, guarded, CLOSE_MS };
