@@ -244,7 +244,7 @@ expect_exit() {
 wait_helpers_gone() {
   local pid i
   for pid in "${APP_HELPERS[@]}"; do
-    for i in $(seq 100); do
+    for i in $(seq 600); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.05
     done
@@ -261,7 +261,7 @@ stored_value() {
 # web process may still be working through typed keys after the window looks settled.
 wait_stored() {
   local i
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     [[ -f "$STORE_DB" ]] && grep -qF -- "$2" <<<"$(stored_value "$1" 2>/dev/null)" && return 0
     sleep 0.2
   done

@@ -45,6 +45,9 @@ start_app
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/1-started.png"
 add_task "$window" "Water the plants"
+# The stored task may be drawn a while later on a loaded machine: its row must be on screen.
+screenshot "$window" "$ARTIFACTS/2-task-added.png"
+wait_sharpness "$window" "$ARTIFACTS/2-task-added.png" "a > 0" 0 || fail "the new task's row was not drawn"
 settled_screenshot "$window" "$ARTIFACTS/2-task-added.png"
 
 # The row's delete button comes just before the new-task field in the focus order.
