@@ -19,13 +19,7 @@ start_display
 # regular file with the live window's record takes the pipe's place.
 mkdir -p "$(dirname "$STATE")"
 mkfifo "$STATE"
-start_app
-window=$(wait_window QIV)
-read -r _ _ pw ph <<<"$(frame "$window")"
-[[ "$pw $ph" == "900 700" ]] || fail "with a pipe at the file's name the window is $pw x $ph"
-close_window "$window"
-expect_exit 0
-expect_no_stderr
+opens_at_configured_size "with a pipe at the file's name"
 [[ -f "$STATE" && ! -p "$STATE" ]] || fail "the pipe was not replaced by a file"
 [[ "$(record width) $(record height)" == "900 700" ]] || fail "record after the pipe: $(tr -d "\n " <"$STATE")"
 

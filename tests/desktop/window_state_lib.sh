@@ -32,3 +32,16 @@ wait_size() {
     sleep 0.1
   done
 }
+
+# opens_at_configured_size WHAT: the app's window opens at the configured 900 x 700, as on a first
+# run, and the app ends cleanly with nothing on stderr; WHAT names the case in a failure.
+opens_at_configured_size() {
+  local window w h
+  start_app
+  window=$(wait_window QIV)
+  read -r _ _ w h <<<"$(frame "$window")"
+  [[ "$w $h" == "900 700" ]] || fail "$1: the window is $w x $h"
+  close_window "$window"
+  expect_exit 0
+  expect_no_stderr
+}

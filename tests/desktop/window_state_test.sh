@@ -84,13 +84,7 @@ cat >"$STATE" <<'JSON'
  "tool": {"width": -1, "height": 1, "x": 0, "y": 0, "prev_x": 0, "prev_y": 0,
           "maximized": false, "visible": true, "decorated": true, "fullscreen": false}}
 JSON
-start_app
-window=$(wait_window QIV)
-read -r _ _ bw bh <<<"$(frame "$window")"
-[[ "$bw $bh" == "900 700" ]] || fail "a refused file still set the size: $bw x $bh"
-close_window "$window"
-expect_exit 0
-expect_no_stderr
+opens_at_configured_size "a refused file still set the size"
 python3 -c 'import json,sys; t=json.load(open(sys.argv[1])); assert list(t) == ["main"], t' "$STATE" ||
   fail "the refused file was not replaced: $(tr -d "\n " <"$STATE")"
 
