@@ -783,16 +783,24 @@ function takeMembers() {
   const previous = liveMembers;
   const changed = changedMembers;
   changedMembers = new Set();
-  const storeKeys = Object.keys(store);
-  if (previous && sameKeys(storeKeys, previous.keys)) {
+  // The store's members are never removed, and keep their places when set again, so while every
+  // changed member was there before the keys are still the record's; listing thousands of keys
+  // to compare them is left for a change that adds a day.
+  if (previous && keptKeys(previous.keys, changed)) {
     const texts = updatedTexts(previous, changed);
     if (texts) {
       adoptMembers({ keys: previous.keys, texts });
       return liveMembers;
     }
   }
-  adoptMembers(readMembers(storeKeys, previous, changed));
+  adoptMembers(readMembers(Object.keys(store), previous, changed));
   return liveMembers;
+}
+
+function keptKeys(keys, changed) {
+  const places = placesOf(keys);
+  for (const key of changed) if (!places.has(key)) return false;
+  return true;
 }
 
 // The texts of a record whose keys are still the store's with the changed members read anew, or
@@ -885,7 +893,9 @@ function storedText(members) {
     lastJoined = { keys, texts, text, ends };
     return text;
   }
-  const pieces = [];
+  // Concatenated rather than joined: the engine then copies the pieces once, when the text is
+  // stored, instead of once to join them and again to store them.
+  let text = '';
   const ends = new Array(keys.length);
   let copiedTo = 0;
   let shift = 0;
@@ -896,21 +906,21 @@ function storedText(members) {
     }
     const start = i === 0 ? 1 : last.ends[i - 1] + 1;
     const part = memberPart(keys[i], texts[i]);
-    pieces.push(last.text.slice(copiedTo, start), part);
+    text += last.text.slice(copiedTo, start);
+    text += part;
     copiedTo = last.ends[i];
     shift += part.length - (last.ends[i] - start);
     ends[i] = last.ends[i] + shift;
   }
-  pieces.push(last.text.slice(copiedTo, last.text.length - 1));
+  text += last.text.slice(copiedTo, last.text.length - 1);
   let at = last.text.length - 1 + shift;
   for (let i = last.keys.length; i < keys.length; i += 1) {
     const part = i === 0 ? memberPart(keys[i], texts[i]) : `,${memberPart(keys[i], texts[i])}`;
-    pieces.push(part);
+    text += part;
     at += part.length;
     ends[i] = at;
   }
-  pieces.push('}');
-  const text = pieces.join('');
+  text += '}';
   lastJoined = { keys, texts, text, ends };
   return text;
 }

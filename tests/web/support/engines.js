@@ -90,35 +90,14 @@ function baseEnv(timeZone) {
 // a screenshot.
 async function launch(engine, server, timeZone, shared, { screenshots }) {
   const front = await server.addFront();
-  let session;
-  let driver;
-  let xvfb = null;
-  if (engine === 'chromium') {
-    driver = await startDriver('chromedriver', [], baseEnv(timeZone));
-    session = await Session.create(driver.base, {
-      browserName: 'chrome',
-      unhandledPromptBehavior: 'accept',
-      'goog:chromeOptions': {
-        binary: '/usr/bin/chromium',
-        args: [...CHROMIUM_ARGS, `--host-resolver-rules=${front.hostResolverRules}`],
-      },
-    });
-  } else {
-    xvfb = await startXvfb();
-    const { display } = xvfb;
-    driver = await startDriver('WebKitWebDriver', [], {
-      ...baseEnv(timeZone),
-      DISPLAY: display,
-      XDG_CONFIG_HOME: gtkConfigHome(shared),
-      ...(screenshots ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }),
-    });
-    session = await Session.create(driver.base, {
-      browserName: 'MiniBrowser',
-      unhandledPromptBehavior: 'accept',
-      proxy: { proxyType: 'manual', httpProxy: front.proxy, sslProxy: front.proxy },
-      'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
-    });
+  let started;
+  try {
+    started = await startBrowser(engine, front, timeZone, shared, { screenshots });
+  } catch (err) {
+    await front.close();
+    throw err;
   }
+  const { session, driver, xvfb } = started;
   // A benchmark's measuring loop runs in one script; the drivers' default of 30 s is too short for it.
   await session.post('/timeouts', { script: 300000 });
   session.front = front;
@@ -136,6 +115,53 @@ async function launch(engine, server, timeZone, shared, { screenshots }) {
     if (xvfb) await xvfb.close();
   };
   return session;
+}
+
+// A browser that has not opened its session by then is taken to hang while starting.
+const NEW_SESSION_MS = 90000;
+const BROWSER_STARTS = 3;
+
+// Starts the driver, its browser and, for WebKitGTK, the X server under them. A browser that hangs
+// or fails while starting, before any test has seen it, is ended with all it started and started
+// again, up to BROWSER_STARTS times; each failure is told on stderr.
+async function startBrowser(engine, front, timeZone, shared, { screenshots }) {
+  for (let attempt = 1; ; attempt += 1) {
+    let driver = null;
+    let xvfb = null;
+    try {
+      if (engine === 'chromium') {
+        driver = await startDriver('chromedriver', [], baseEnv(timeZone));
+        const session = await Session.create(driver, {
+          browserName: 'chrome',
+          unhandledPromptBehavior: 'accept',
+          'goog:chromeOptions': {
+            binary: '/usr/bin/chromium',
+            args: [...CHROMIUM_ARGS, `--host-resolver-rules=${front.hostResolverRules}`],
+          },
+        }, NEW_SESSION_MS);
+        return { session, driver, xvfb };
+      }
+      xvfb = await startXvfb();
+      driver = await startDriver('WebKitWebDriver', [], {
+        ...baseEnv(timeZone),
+        DISPLAY: xvfb.display,
+        XDG_CONFIG_HOME: gtkConfigHome(shared),
+        ...(screenshots ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }),
+      });
+      const session = await Session.create(driver, {
+        browserName: 'MiniBrowser',
+        unhandledPromptBehavior: 'accept',
+        proxy: { proxyType: 'manual', httpProxy: front.proxy, sslProxy: front.proxy },
+        'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+      }, NEW_SESSION_MS);
+      return { session, driver, xvfb };
+    } catch (err) {
+      if (driver) await driver.close();
+      if (xvfb) await xvfb.close();
+      if (attempt >= BROWSER_STARTS) throw err;
+      process.stderr.write(`${engine} browser start ${attempt} of ${BROWSER_STARTS} failed, starting again: ${err.message}\n`);
+    }
+  }
 }
 
 // Sessions of one engine: a test takes one of its time zone that no other test holds (a new one if

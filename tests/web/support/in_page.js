@@ -103,6 +103,12 @@ async function actionPoint(chain, position, needEnabled, avoid) {
   const x = rect.left + (position ? position.x : rect.width / 2);
   const y = rect.top + (position ? position.y : rect.height / 2);
   if (moved) return { wait: `${name} is still moving` };
+  // The date line takes its new text 300 ms after a step, and its new width moves the buttons
+  // beside it: a press then could land on the button and its release beside it. A paused clock
+  // fires no timer until the driver runs it, so nothing moves there.
+  if (element.closest('.date-nav') && document.querySelector('#current-date-text.fading') && !window.__qivClock) {
+    return { wait: 'the date line is about to take its new text, which moves the buttons beside it' };
+  }
   const hit = document.elementFromPoint(x, y);
   if (!hit || !(hit === element || element.contains(hit))) {
     const what = hit ? `<${hit.tagName.toLowerCase()}${hit.id ? `#${hit.id}` : ''}${hit.className && typeof hit.className === 'string' ? `.${hit.className.trim().split(/\s+/).join('.')}` : ''}>` : 'nothing';

@@ -27,6 +27,12 @@ const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
 const DRIVER_START_MS = 60000;
 
+// A guard on every command, far above what any command takes on a loaded machine: a driver or
+// browser that stops answering fails the test with the command's name instead of hanging it.
+// A script may run up to the session's script timeout (launch sets 300 s), so its guard is longer.
+const COMMAND_MS = 120000;
+const SCRIPT_COMMAND_MS = 330000;
+
 // Every driver and X server this process started and that is still running: closing may hang
 // on a browser that no longer answers, and whatever is left then is killed (killLeftovers).
 const running = new Set();
@@ -83,35 +89,51 @@ async function startDriver(binary, args, env) {
   }
   return {
     base,
+    // The tail of what the driver and its browser wrote, for the message of a command that fails.
+    stderr: () => stderr,
     close: () => stopChild(child),
   };
 }
 
+// fetch and the answer's text, with a guard of `ms`; a request that gets no whole answer in time
+// fails naming `name`.
+async function guardedFetch(name, url, init, ms, driverStderr) {
+  try {
+    const res = await fetch(url, { ...init, signal: AbortSignal.timeout(ms) });
+    return { res, text: await res.text() };
+  } catch (err) {
+    if (err.name !== 'TimeoutError') throw err;
+    const tail = driverStderr ? driverStderr().trim() : '';
+    throw new Error(`${name}: no answer from the driver within ${ms} ms${tail ? `; the driver wrote:\n${tail}` : ''}`);
+  }
+}
+
 class Session {
-  constructor(base, id, capabilities) {
-    this.base = base;
+  constructor(driver, id, capabilities) {
+    this.driver = driver;
+    this.base = driver.base;
     this.id = id;
     this.capabilities = capabilities;
   }
 
-  static async create(base, capabilities) {
-    const res = await fetch(`${base}/session`, {
+  static async create(driver, capabilities, ms = COMMAND_MS) {
+    const { res, text } = await guardedFetch('new session', `${driver.base}/session`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ capabilities: { alwaysMatch: capabilities } }),
-    });
-    const body = await res.json();
+    }, ms, driver.stderr);
+    const body = JSON.parse(text);
     if (!res.ok || body.value.error) throw new WebDriverError('new session', body.value);
-    return new Session(base, body.value.sessionId, body.value.capabilities);
+    return new Session(driver, body.value.sessionId, body.value.capabilities);
   }
 
   async command(method, path, body) {
-    const res = await fetch(`${this.base}/session/${this.id}${path}`, {
+    const ms = path.startsWith('/execute/') ? SCRIPT_COMMAND_MS : COMMAND_MS;
+    const { res, text } = await guardedFetch(`${method} ${path}`, `${this.base}/session/${this.id}${path}`, {
       method,
       headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const text = await res.text();
+    }, ms, this.driver.stderr);
     const parsed = text ? JSON.parse(text) : { value: null };
     if (!res.ok || (parsed.value && parsed.value.error)) throw new WebDriverError(`${method} ${path}`, parsed.value);
     return parsed.value;
