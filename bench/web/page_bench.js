@@ -6,7 +6,8 @@
 // The large store is ten years of days, five tasks a day (three of them occurrences of three
 // daily rules), every day done, so each save's streak walk goes all the way back.
 //   write     one tick's write alone (the store's text put together and stored, the streak redrawn)
-//   memory    WebKitGTK's web process over 60 ticks, 5 runs, compositing on and off
+//   memory    WebKitGTK's web process over 60 ticks, 5 runs, compositing on and off: against its settled
+//             start, right after the last write and once settled again (the engine collects on timers)
 // Targets: tick and add within 16 ms (one frame) with the large store; start-up with the large
 // store within 1.5x of the empty one; a tick's write within 3 ms; the web process within 10 MiB of
 // its start after 60 ticks in every run. Start-up, the write and memory are each measured beside
@@ -174,11 +175,35 @@ async function checkFailureAtQuota(browser) {
 const TICKS = 60;
 const MEMORY_RUNS = 5;
 
+// The page's web process: the largest one of ours.
+function pageProcess() {
+  const all = webProcessMemory();
+  const pid = Object.keys(all).sort((a, b) => all[b] - all[a])[0];
+  return pid || null;
+}
+
+// The process's private KiB once it has stopped changing by more than half a MiB over a second,
+// or after SETTLE_MS: the engine collects garbage and hands memory back on timers of its own.
+const SETTLE_MS = 15000;
+async function settledKiB(pid) {
+  const read = () => webProcessMemory()[pid];
+  const deadline = Date.now() + SETTLE_MS;
+  let last = read();
+  for (;;) {
+    await new Promise((resolve) => { setTimeout(resolve, 1000); });
+    const now = read();
+    if (now === undefined || Math.abs(now - last) < 512 || Date.now() > deadline) return now;
+    last = now;
+  }
+}
+
+// MiB against the settled start: right after the last tick's write, and once settled again.
 async function memoryRun(browser, storeText, earlier) {
   const app = await openPage(browser, storeText);
   if (earlier) await app.evaluate(putBackEarlierPaths);
   await app.settle();
-  const before = webProcessMemory();
+  const pid = pageProcess();
+  const before = pid ? await settledKiB(pid) : undefined;
   await app.evaluate(async (n) => {
     const frameDone = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     for (let i = 0; i < n; i += 1) {
@@ -186,12 +211,12 @@ async function memoryRun(browser, storeText, earlier) {
       do await frameDone(); while (saveScheduled);
     }
   }, TICKS);
-  const after = webProcessMemory();
+  const after = pid ? webProcessMemory()[pid] : undefined;
+  const settled = pid ? await settledKiB(pid) : undefined;
   app.assertNothingUnexpected();
   app.close();
-  // The page's process is the largest one that was there at the start.
-  const pid = Object.keys(before).sort((a, b) => before[b] - before[a])[0];
-  return pid && after[pid] !== undefined ? (after[pid] - before[pid]) / 1024 : NaN;
+  const mib = (kib) => (before !== undefined && kib !== undefined ? (kib - before) / 1024 : NaN);
+  return { atOnce: mib(after), settled: mib(settled) };
 }
 
 async function measureMemory(storeText) {
@@ -273,10 +298,14 @@ async function main() {
     console.log('');
     const mib = (list) => list.map((v) => `${v >= 0 ? '+' : ''}${v.toFixed(1)}`).join(' ');
     for (const compositing of ['on', 'off']) {
-      const { earlier, now } = memory[compositing];
-      console.log(`webkit, compositing ${compositing}: web process private memory after ${TICKS} ticks, MiB against its start, ${MEMORY_RUNS} runs`);
-      console.log(`  now     ${mib(now)}   (target: each within 10 MiB: ${now.every((v) => Math.abs(v) <= 10) ? 'met' : 'MISSED'})`);
-      console.log(`  before  ${mib(earlier)}   (every member written anew, the date-walking streak)`);
+      console.log(`webkit, compositing ${compositing}: web process private memory after ${TICKS} ticks, MiB against its settled start, ${MEMORY_RUNS} runs`);
+      for (const [when, label] of [['atOnce', 'right after the last write'], ['settled', 'once settled again']]) {
+        const now = memory[compositing].now.map((r) => r[when]);
+        const earlier = memory[compositing].earlier.map((r) => r[when]);
+        console.log(`  ${label}`);
+        console.log(`    now     ${mib(now)}   (target: each within 10 MiB: ${now.every((v) => Math.abs(v) <= 10) ? 'met' : 'MISSED'})`);
+        console.log(`    before  ${mib(earlier)}   (every member written anew, the date-walking streak)`);
+      }
     }
   }
   console.log('');
