@@ -1806,12 +1806,18 @@ function exportData() {
   URL.revokeObjectURL(url);
 }
 
+// The file input of the newest import. It is in no document, and the engine may collect it, and
+// its listener with it, while its picker stands open: the chosen file would then reach nothing.
+let importInput = null;
+
 function importData() {
   const input = document.createElement('input');
+  importInput = input;
   input.type = 'file';
   // WebKitGTK's picker filters by media type alone: with only the extension it shows every file.
   input.accept = '.json,application/json';
   input.addEventListener('change', () => {
+    if (importInput === input) importInput = null;
     const file = input.files && input.files[0];
     if (file) readBackupFile(file);
   });

@@ -172,13 +172,16 @@ changed_pixels() {
 # wait_middle WINDOW REFERENCE OPEN|CLOSED FILE: waits until the dialog is open (the middle
 # differs from REFERENCE) or closed again (it matches), then takes the settled shot. Under load
 # the web process can take seconds to act on a key.
+# A dialog that never comes fails here, by name, rather than in whatever the test does next.
 wait_middle() {
-  local window=$1 reference=$2 want=$3 out=$4 i changed
-  for i in $(seq 100); do
+  local window=$1 reference=$2 want=$3 out=$4 changed
+  local deadline=$((SECONDS + 120))
+  for (( ; ; )); do
     screenshot "$window" "$out"
     changed=$(changed_pixels "$reference" "$out")
     if [[ $want == OPEN ]] && ((changed > 5000)); then break; fi
     if [[ $want == CLOSED ]] && ((changed < 2000)); then break; fi
+    ((SECONDS < deadline)) || fail "the dialog did not $([[ $want == OPEN ]] && echo open || echo close) within 120 s (see $out)"
     sleep 0.2
   done
   settled_screenshot "$window" "$out"

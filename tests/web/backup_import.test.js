@@ -405,3 +405,42 @@ test('a string ends at a quote after an even run of backslashes, so the brackets
     assert.deepEqual(app.takeAlerts(), [`Invalid backup file: ${reason}`], label);
   }
 });
+
+test('the file input of an import outlives a garbage collection while its picker is open, and takes the file chosen', async (t) => {
+  const app = await qiv.open(t, { storage: { [STORE_KEY]: BEFORE } });
+  // The picker stands open: the input is held by nothing of the test's, only watched.
+  await app.evaluate(() => {
+    const realClick = HTMLInputElement.prototype.click;
+    HTMLInputElement.prototype.click = function click() {
+      if (this.type !== 'file') return realClick.call(this);
+      window.__qivPickerInput = new WeakRef(this);
+      return undefined;
+    };
+  });
+  await app.page.click('#import-btn');
+  // Objects held only weakly are gone once a collection has run; the engine runs them as the
+  // page allocates.
+  const after = await app.evaluate(async () => {
+    const probes = Array.from({ length: 50 }, () => new WeakRef({}));
+    for (let round = 0; round < 400 && probes.some((p) => p.deref() !== undefined); round += 1) {
+      let junk = [];
+      for (let i = 0; i < 100000; i += 1) junk.push({ i, text: `junk ${i}` });
+      junk = null;
+      await new Promise((resolve) => { setTimeout(resolve, 5); });
+    }
+    return { collected: probes.filter((p) => p.deref() === undefined).length, inputKept: window.__qivPickerInput.deref() !== undefined };
+  });
+  assert.ok(after.collected > 0, 'no collection ran');
+  assert.equal(after.inputKept, true, 'the import\'s file input was collected while its picker was open');
+  await app.evaluate((text) => {
+    const input = window.__qivPickerInput.deref();
+    const files = new DataTransfer();
+    files.items.add(new File([text], 'backup.json', { type: 'application/json' }));
+    input.files = files.files;
+    input.dispatchEvent(new Event('change'));
+  }, '{"2025-01-08":{"tasks":[{"id":9,"text":"Chosen","completed":false}]}}');
+  await app.page.waitForSelector('#confirm-overlay', { state: 'visible' });
+  assert.equal(await app.page.textContent('#confirm-message'), CONFIRM);
+  await app.page.click('#confirm-delete');
+  assert.deepEqual((await app.rows()).map((r) => r.text), ['Chosen']);
+});
