@@ -783,10 +783,7 @@ function takeMembers() {
   const previous = liveMembers;
   const changed = changedMembers;
   changedMembers = new Set();
-  // The store's members are never removed, and keep their places when set again, so while every
-  // changed member was there before the keys are still the record's; listing thousands of keys
-  // to compare them is left for a change that adds a day.
-  if (previous && keptKeys(previous.keys, changed)) {
+  if (previous) {
     const texts = updatedTexts(previous, changed);
     if (texts) {
       adoptMembers({ keys: previous.keys, texts });
@@ -797,20 +794,17 @@ function takeMembers() {
   return liveMembers;
 }
 
-function keptKeys(keys, changed) {
-  const places = placesOf(keys);
-  for (const key of changed) if (!places.has(key)) return false;
-  return true;
-}
-
-// The texts of a record whose keys are still the store's with the changed members read anew, or
-// null when one of them no longer has a text (JSON leaves such a member out).
+// The texts of the record with the changed members read anew, or null when the store's keys may
+// no longer be the record's: a changed member that is new, or one that no longer has a text (JSON
+// leaves such a member out). The store's members are never removed and keep their places when
+// set again, so otherwise the keys are still the record's, and listing thousands of them to
+// compare is left for a change that adds a day.
 function updatedTexts(previous, changed) {
   const places = placesOf(previous.keys);
   const texts = previous.texts.slice();
   for (const key of changed) {
     const at = places.get(key);
-    if (at === undefined) continue;
+    if (at === undefined) return null;
     const text = JSON.stringify(store[key]);
     if (text === undefined) return null;
     texts[at] = text;

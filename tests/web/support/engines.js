@@ -121,43 +121,48 @@ async function launch(engine, server, timeZone, shared, { screenshots }) {
 const NEW_SESSION_MS = 90000;
 const BROWSER_STARTS = 3;
 
+// Starts the engine's driver and, for WebKitGTK, the X server under it, into `started`; gives back
+// the capabilities of the session to open on it.
+async function startDriverFor(engine, front, timeZone, shared, { screenshots }, started) {
+  if (engine === 'chromium') {
+    started.driver = await startDriver('chromedriver', [], baseEnv(timeZone));
+    return {
+      browserName: 'chrome',
+      unhandledPromptBehavior: 'accept',
+      'goog:chromeOptions': {
+        binary: '/usr/bin/chromium',
+        args: [...CHROMIUM_ARGS, `--host-resolver-rules=${front.hostResolverRules}`],
+      },
+    };
+  }
+  started.xvfb = await startXvfb();
+  started.driver = await startDriver('WebKitWebDriver', [], {
+    ...baseEnv(timeZone),
+    DISPLAY: started.xvfb.display,
+    XDG_CONFIG_HOME: gtkConfigHome(shared),
+    ...(screenshots ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }),
+  });
+  return {
+    browserName: 'MiniBrowser',
+    unhandledPromptBehavior: 'accept',
+    proxy: { proxyType: 'manual', httpProxy: front.proxy, sslProxy: front.proxy },
+    'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+  };
+}
+
 // Starts the driver, its browser and, for WebKitGTK, the X server under them. A browser that hangs
 // or fails while starting, before any test has seen it, is ended with all it started and started
 // again, up to BROWSER_STARTS times; each failure is told on stderr.
-async function startBrowser(engine, front, timeZone, shared, { screenshots }) {
+async function startBrowser(engine, front, timeZone, shared, options) {
   for (let attempt = 1; ; attempt += 1) {
-    let driver = null;
-    let xvfb = null;
+    const started = { driver: null, xvfb: null };
     try {
-      if (engine === 'chromium') {
-        driver = await startDriver('chromedriver', [], baseEnv(timeZone));
-        const session = await Session.create(driver, {
-          browserName: 'chrome',
-          unhandledPromptBehavior: 'accept',
-          'goog:chromeOptions': {
-            binary: '/usr/bin/chromium',
-            args: [...CHROMIUM_ARGS, `--host-resolver-rules=${front.hostResolverRules}`],
-          },
-        }, NEW_SESSION_MS);
-        return { session, driver, xvfb };
-      }
-      xvfb = await startXvfb();
-      driver = await startDriver('WebKitWebDriver', [], {
-        ...baseEnv(timeZone),
-        DISPLAY: xvfb.display,
-        XDG_CONFIG_HOME: gtkConfigHome(shared),
-        ...(screenshots ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }),
-      });
-      const session = await Session.create(driver, {
-        browserName: 'MiniBrowser',
-        unhandledPromptBehavior: 'accept',
-        proxy: { proxyType: 'manual', httpProxy: front.proxy, sslProxy: front.proxy },
-        'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
-      }, NEW_SESSION_MS);
-      return { session, driver, xvfb };
+      const capabilities = await startDriverFor(engine, front, timeZone, shared, options, started);
+      started.session = await Session.create(started.driver, capabilities, NEW_SESSION_MS);
+      return started;
     } catch (err) {
-      if (driver) await driver.close();
-      if (xvfb) await xvfb.close();
+      if (started.driver) await started.driver.close();
+      if (started.xvfb) await started.xvfb.close();
       if (attempt >= BROWSER_STARTS) throw err;
       process.stderr.write(`${engine} browser start ${attempt} of ${BROWSER_STARTS} failed, starting again: ${err.message}\n`);
     }
