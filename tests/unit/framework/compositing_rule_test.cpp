@@ -13,14 +13,14 @@ namespace {
 using platform::Compositing;
 using platform::GraphicsDevice;
 
-struct Case {
+struct CompositingCase {
   std::string what;
   std::vector<GraphicsDevice> devices;
   Compositing expected;
 };
 
 TEST(CompositingRule, CompositesOnlyWhereAGpuWouldDraw) {
-  const Case cases[] = {
+  const CompositingCase cases[] = {
       {"no render node: software GL", {}, Compositing::off},
       {"a GPU", {{"renderD128", true, "i915"}}, Compositing::runtime_default},
       {"a GPU whose driver is not known", {{"renderD128", true, ""}}, Compositing::runtime_default},
@@ -33,7 +33,7 @@ TEST(CompositingRule, CompositesOnlyWhereAGpuWouldDraw) {
       {"a closed GPU beside an open one", {{"renderD128", false, "i915"}, {"renderD129", true, "nvidia"}},
        Compositing::runtime_default},
   };
-  for (const Case& c : cases) EXPECT_EQ(compositing_for(c.devices), c.expected) << c.what;
+  for (const CompositingCase& c : cases) EXPECT_EQ(compositing_for(c.devices), c.expected) << c.what;
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 namespace qiv::framework {
 namespace {
 
-struct Case {
+struct LanguageCase {
   std::map<std::string, std::string> environment;
   std::string expected;
 };
 
 TEST(InterfaceLanguage, FollowsTheLocaleVariablesAsTheCLibraryReadsThem) {
-  const Case cases[] = {
+  const LanguageCase cases[] = {
       // Which variable decides.
       {{}, "en-US"},
       {{{"LANG", "fr_FR.UTF-8"}}, "fr-FR"},
@@ -46,7 +46,7 @@ TEST(InterfaceLanguage, FollowsTheLocaleVariablesAsTheCLibraryReadsThem) {
       {{{"LANG", "de_"}}, "en-US"},
       {{{"LC_ALL", "xx yy"}, {"LANG", "de_DE.UTF-8"}}, "en-US"},
   };
-  for (const Case& c : cases) {
+  for (const LanguageCase& c : cases) {
     const auto lookup = [&](std::string_view name) -> std::optional<std::string> {
       auto found = c.environment.find(std::string(name));
       if (found == c.environment.end()) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "context/context_builder.hpp"
 #include "context/packed_asset_table.hpp"
 #include "fake_platform.hpp"
+#include "packed_context.hpp"
 #include "framework/bridge/command_channel.hpp"
 #include "framework/builder.hpp"
 #include "framework/components/link_intercept_script.hpp"
@@ -25,7 +26,7 @@ using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-context::ApplicationContext packed_context() { return qiv_lib::run_inner(context::packed_asset_table()); }
+using testing::packed_context;
 
 // What a command answered; none while it waits for the handler.
 struct Answered {

@@ -11,6 +11,7 @@
 #include "context/context_builder.hpp"
 #include "context/packed_asset_table.hpp"
 #include "fake_platform.hpp"
+#include "packed_context.hpp"
 #include "framework/components/link_opener.hpp"
 #include "lib/run_application.hpp"
 #include "lib/startup_thread.hpp"
@@ -23,7 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::FakePlatform;
 
-context::ApplicationContext packed_context() { return qiv_lib::run_inner(context::packed_asset_table()); }
+using testing::packed_context;
 
 TEST(StartUp, RegistersTheLinkOpenerWithLinkHandlingThenTheUpdaterThenTheWindowState) {
   FakePlatform platform;

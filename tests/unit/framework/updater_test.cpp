@@ -8,6 +8,7 @@
 #include "context/packed_asset_table.hpp"
 #include "context/update_section.hpp"
 #include "fake_platform.hpp"
+#include "packed_context.hpp"
 #include "framework/components/updater.hpp"
 #include "lib/run_application.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-context::ApplicationContext packed_context() { return qiv_lib::run_inner(context::packed_asset_table()); }
+using testing::packed_context;
 
 const json shipped = packed_context().config.plugins.at("updater");
 
