@@ -181,15 +181,18 @@ test('the counter: from the file, raised to its ids when it lies below them, wor
     { label: 'counter too large to count on', file: { version: 2, globalTaskIdCounter: 1e300, store: store([5]) }, next: 6 },
   ];
   for (const { label, file, next } of cases) {
-    const app = await openWithData(t);
-    await importBackup(app, JSON.stringify(file));
-    await app.page.click('#confirm-delete');
-    await app.addTask('New');
-    const rows = await app.rows();
-    assert.equal(rows.at(-1).id, next, label);
-    if (label === 'bare, empty') {
-      assert.deepEqual(await app.readStore(), { '2025-01-08': { tasks: [{ id: 1, text: 'New', completed: false }] } });
-    }
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(label, async (st) => {
+      const app = await openWithData(st);
+      await importBackup(app, JSON.stringify(file));
+      await app.page.click('#confirm-delete');
+      await app.addTask('New');
+      const rows = await app.rows();
+      assert.equal(rows.at(-1).id, next, label);
+      if (label === 'bare, empty') {
+        assert.deepEqual(await app.readStore(), { '2025-01-08': { tasks: [{ id: 1, text: 'New', completed: false }] } });
+      }
+    });
   }
 });
 
@@ -225,12 +228,15 @@ test('a byte-order mark names the encoding and is dropped; undecodable bytes bec
     ['bytes that are not UTF-8', [...Buffer.from('{"2025-01-08":{"tasks":[{"id":1,"text":"Caf'), 0xe9, 0x20, 0xed, 0xa0, 0x80, ...Buffer.from('","completed":false}]}}')], 'Caf\ufffd \ufffd\ufffd\ufffd'],
   ];
   for (const [label, bytes, shown] of cases) {
-    const app = await openWithData(t);
-    await importBackup(app, bytes);
-    assert.deepEqual(app.takeAlerts(), [], label);
-    await app.page.click('#confirm-delete');
-    assert.deepEqual(await app.rowTexts(), [shown], label);
-    assert.equal((await app.readStore())['2025-01-08'].tasks[0].text, shown, label);
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(label, async (st) => {
+      const app = await openWithData(st);
+      await importBackup(app, bytes);
+      assert.deepEqual(app.takeAlerts(), [], label);
+      await app.page.click('#confirm-delete');
+      assert.deepEqual(await app.rowTexts(), [shown], label);
+      assert.equal((await app.readStore())['2025-01-08'].tasks[0].text, shown, label);
+    });
   }
 });
 
@@ -242,13 +248,16 @@ test('Cancel, Escape and the backdrop drop the import with no step in the histor
     ['backdrop', (app) => app.page.click('#confirm-overlay', { position: { x: 5, y: 5 } })],
   ];
   for (const [label, answer] of ways) {
-    const app = await openWithData(t);
-    const before = await pageState(app);
-    await importBackup(app, '{"2025-01-08":{"tasks":[{"id":9,"text":"Imported","completed":false}]}}');
-    assert.equal(await app.page.isVisible('#confirm-overlay'), true, label);
-    await answer(app);
-    assert.equal(await app.page.isHidden('#confirm-overlay'), true, label);
-    assert.deepEqual(await pageState(app), before, label);
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(label, async (st) => {
+      const app = await openWithData(st);
+      const before = await pageState(app);
+      await importBackup(app, '{"2025-01-08":{"tasks":[{"id":9,"text":"Imported","completed":false}]}}');
+      assert.equal(await app.page.isVisible('#confirm-overlay'), true, label);
+      await answer(app);
+      assert.equal(await app.page.isHidden('#confirm-overlay'), true, label);
+      assert.deepEqual(await pageState(app), before, label);
+    });
   }
 });
 
@@ -360,13 +369,16 @@ test('an import confirmed in the week, month or year view draws that view anew f
     ['year', 'year-cell cell-past-done', 'year-cell cell-past-missed'],
   ];
   for (const [view, before, after] of cases) {
-    const app = await openWithData(t);
-    await app.page.click(`.view-tab[data-view="${view}"]`);
-    assert.deepEqual(await shown[view](app), before, view);
-    await importBackup(app, file);
-    await app.page.click('#confirm-delete');
-    assert.equal(await app.page.isVisible(`#view-${view}`), true, view);
-    assert.deepEqual(await shown[view](app), after, view);
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(view, async (st) => {
+      const app = await openWithData(st);
+      await app.page.click(`.view-tab[data-view="${view}"]`);
+      assert.deepEqual(await shown[view](app), before, view);
+      await importBackup(app, file);
+      await app.page.click('#confirm-delete');
+      assert.equal(await app.page.isVisible(`#view-${view}`), true, view);
+      assert.deepEqual(await shown[view](app), after, view);
+    });
   }
 });
 
@@ -382,13 +394,16 @@ test('ids that rise in store order stay as they are; the first that does not sen
     ['rising to an id too large to count on', days([1], [9007199254740992]), [[1], [2]], 3],
   ];
   for (const [label, text, ids, next] of cases) {
-    const app = await openWithData(t);
-    await importBackup(app, text);
-    await app.page.click('#confirm-delete');
-    const stored = await app.readStore();
-    assert.deepEqual(ids.map((_, i) => stored[`2025-01-0${i + 6}`].tasks.map((task) => task.id)), ids, label);
-    await app.addTask('New');
-    assert.equal((await app.rows()).at(-1).id, next, label);
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(label, async (st) => {
+      const app = await openWithData(st);
+      await importBackup(app, text);
+      await app.page.click('#confirm-delete');
+      const stored = await app.readStore();
+      assert.deepEqual(ids.map((_, i) => stored[`2025-01-0${i + 6}`].tasks.map((task) => task.id)), ids, label);
+      await app.addTask('New');
+      assert.equal((await app.rows()).at(-1).id, next, label);
+    });
   }
 });
 

@@ -334,19 +334,22 @@ test('one undo takes back a tick, a delete or an add in the task area, on the da
     },
   };
   for (const [name, act] of Object.entries(actions)) {
-    const app = await openMonth(t, { viewed: '2025-01-20', store });
-    const area = await taskArea(app);
-    const storeBefore = await app.evaluate(() => JSON.parse(JSON.stringify(store)));
-    await act(app);
-    // Choosing another day in between: the undo goes back to the day of the change.
-    await app.page.click('.month-cell[data-date-key="2025-01-02"]');
-    await app.page.click('#undo-btn');
-    assert.equal(await app.viewedDateKey(), '2025-01-20', name);
-    assert.equal(await app.page.isVisible('#view-month'), true, name);
-    assert.deepEqual(await taskArea(app), area, name);
-    assert.deepEqual(await app.readStore(), storeBefore, name);
-    assert.equal(await dot(app, '2025-01-27'), 'month-dot cell-incomplete', name);
-    assert.deepEqual(await app.evaluate(() => store['2025-01-27'].tasks), [], `${name}: no occurrence left behind`);
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(name, async (st) => {
+      const app = await openMonth(st, { viewed: '2025-01-20', store });
+      const area = await taskArea(app);
+      const storeBefore = await app.evaluate(() => JSON.parse(JSON.stringify(store)));
+      await act(app);
+      // Choosing another day in between: the undo goes back to the day of the change.
+      await app.page.click('.month-cell[data-date-key="2025-01-02"]');
+      await app.page.click('#undo-btn');
+      assert.equal(await app.viewedDateKey(), '2025-01-20', name);
+      assert.equal(await app.page.isVisible('#view-month'), true, name);
+      assert.deepEqual(await taskArea(app), area, name);
+      assert.deepEqual(await app.readStore(), storeBefore, name);
+      assert.equal(await dot(app, '2025-01-27'), 'month-dot cell-incomplete', name);
+      assert.deepEqual(await app.evaluate(() => store['2025-01-27'].tasks), [], `${name}: no occurrence left behind`);
+    });
   }
 });
 
@@ -422,18 +425,21 @@ test('a task row whose id is no whole number ticks and deletes its own task, and
   const row = (app) => app.page.locator('.month-task', { hasText: 'Odd' });
   for (const id of ODD_IDS) {
     const name = `id ${JSON.stringify(id)}`;
-    const app = await openMonth(t, { viewed: '2025-01-07', store: { '2025-01-07': { tasks: [task(1, 'One'), task(id, 'Odd')] } } });
-    await row(app).locator('label').click();
-    assert.equal(await row(app).evaluate((el) => el.classList.contains('completed')), true, name);
-    assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One'), task(id, 'Odd', true)], name);
-    assert.equal(await undoCount(app), 1, name);
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(name, async (st) => {
+      const app = await openMonth(st, { viewed: '2025-01-07', store: { '2025-01-07': { tasks: [task(1, 'One'), task(id, 'Odd')] } } });
+      await row(app).locator('label').click();
+      assert.equal(await row(app).evaluate((el) => el.classList.contains('completed')), true, name);
+      assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One'), task(id, 'Odd', true)], name);
+      assert.equal(await undoCount(app), 1, name);
 
-    await row(app).locator('.task-delete').click();
-    await app.page.click('#confirm-delete');
-    assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One')], name);
-    assert.equal(await undoCount(app), 2, name);
-    await app.page.click('.month-cell[data-date-key="2025-01-07"]');
-    assert.deepEqual((await taskArea(app)).rows, ['One'], name);
+      await row(app).locator('.task-delete').click();
+      await app.page.click('#confirm-delete');
+      assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One')], name);
+      assert.equal(await undoCount(app), 2, name);
+      await app.page.click('.month-cell[data-date-key="2025-01-07"]');
+      assert.deepEqual((await taskArea(app)).rows, ['One'], name);
+    });
   }
 });
 

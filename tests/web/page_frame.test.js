@@ -216,12 +216,15 @@ test('the streak walks back over years, leap days, gaps and clock changes at mid
     ['a half-hour change (Lord Howe Island)', 'Australia/Lord_Howe', '2025-04-07', dayRun('2025-04-05', 3), '🔥 3 days'],
   ];
   for (const [name, timeZone, viewed, done, line] of cases) {
-    const app = await qiv.open(t, {
-      timeZone,
-      now: `${viewed}T00:30`,
-      storage: { [STORE_KEY]: Object.fromEntries(done.map((d) => [d, doneDay(true)])) },
+    // Each case gives its page back when it ends, so that cases of one zone share a browser.
+    await t.test(name, async (st) => {
+      const app = await qiv.open(st, {
+        timeZone,
+        now: `${viewed}T00:30`,
+        storage: { [STORE_KEY]: Object.fromEntries(done.map((d) => [d, doneDay(true)])) },
+      });
+      assert.equal(await app.streak(), line, name);
     });
-    assert.equal(await app.streak(), line, name);
   }
 });
 

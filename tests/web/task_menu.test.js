@@ -479,28 +479,31 @@ test('a press of the right or middle button never ticks, in any view; the right 
     for (const button of ['right', 'middle']) {
       for (const [view, selector, position, id] of cases) {
         const name = `${way}, ${button} button, ${view}: ${selector}`;
-        const app = await qiv.open(t, { storage: { [STORE_KEY]: dayStore() } });
-        if (view !== 'day') await app.page.click(`.view-tab[data-view="${view}"]`);
-        if (way === 'driver') await app.page.click(selector, { button, ...(position && { position }) });
-        else await serverClick(app, selector, button, position);
-        if (button === 'right') {
-          await app.page.waitForSelector('#context-menu:not([hidden])');
-          assert.equal(await app.page.isVisible('#view-day'), true, name);
-          assert.deepEqual(await selected(app), [id, [String(id)]], name);
-        } else {
-          assert.equal((await menu(app)).open, false, name);
-          assert.equal(await app.page.isVisible(`#view-${view}`), true, name);
-        }
-        // Nothing is ticked, on screen or in the store, and nothing is recorded.
-        const ticked = await app.evaluate(() => [...document.querySelectorAll('input[type="checkbox"]')].filter((c) => c.checked).map((c) => c.id));
-        assert.deepEqual(ticked, [], name);
-        assert.deepEqual((await app.readStore())['2025-01-08'].tasks.map((x) => x.completed), [false, false], name);
-        assert.equal(await steps(app), 0, name);
-        // A left click outside still closes the open menu: its closing listener is not put off.
-        if (button === 'right') {
-          await app.page.click('h1');
-          assert.equal((await menu(app)).open, false, name);
-        }
+        // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+        await t.test(name, async (st) => {
+          const app = await qiv.open(st, { storage: { [STORE_KEY]: dayStore() } });
+          if (view !== 'day') await app.page.click(`.view-tab[data-view="${view}"]`);
+          if (way === 'driver') await app.page.click(selector, { button, ...(position && { position }) });
+          else await serverClick(app, selector, button, position);
+          if (button === 'right') {
+            await app.page.waitForSelector('#context-menu:not([hidden])');
+            assert.equal(await app.page.isVisible('#view-day'), true, name);
+            assert.deepEqual(await selected(app), [id, [String(id)]], name);
+          } else {
+            assert.equal((await menu(app)).open, false, name);
+            assert.equal(await app.page.isVisible(`#view-${view}`), true, name);
+          }
+          // Nothing is ticked, on screen or in the store, and nothing is recorded.
+          const ticked = await app.evaluate(() => [...document.querySelectorAll('input[type="checkbox"]')].filter((c) => c.checked).map((c) => c.id));
+          assert.deepEqual(ticked, [], name);
+          assert.deepEqual((await app.readStore())['2025-01-08'].tasks.map((x) => x.completed), [false, false], name);
+          assert.equal(await steps(app), 0, name);
+          // A left click outside still closes the open menu: its closing listener is not put off.
+          if (button === 'right') {
+            await app.page.click('h1');
+            assert.equal((await menu(app)).open, false, name);
+          }
+        });
       }
     }
   }

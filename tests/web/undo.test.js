@@ -282,19 +282,21 @@ test('an undone import brings each day back under its own key, and new tasks sti
     },
   ];
   for (const { name, before, file } of cases) {
-    const app = await qiv.open(t, { storage: { [STORE_KEY]: before } });
-    await hookBackupFiles(app);
-    await importBackup(app, JSON.stringify(file));
-    await app.page.click('#confirm-delete');
-    await undo(app);
-    assert.deepEqual(await app.readStore(), before, name);
-    assert.deepEqual(await app.rowTexts(), before['2025-01-08'].tasks.map((x) => x.text), name);
+    await t.test(name, async (st) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: before } });
+      await hookBackupFiles(app);
+      await importBackup(app, JSON.stringify(file));
+      await app.page.click('#confirm-delete');
+      await undo(app);
+      assert.deepEqual(await app.readStore(), before, name);
+      assert.deepEqual(await app.rowTexts(), before['2025-01-08'].tasks.map((x) => x.text), name);
 
-    await app.addTask('New');
-    const ids = Object.values(await app.readStore()).flatMap((entry) => entry.tasks.map((x) => x.id));
-    const largest = Math.max(...Object.values(before).flatMap((entry) => entry.tasks.map((x) => x.id)));
-    assert.equal(ids.at(-1), largest + 1, name);
-    assert.equal(new Set(ids).size, ids.length, `${name}: every id once`);
+      await app.addTask('New');
+      const ids = Object.values(await app.readStore()).flatMap((entry) => entry.tasks.map((x) => x.id));
+      const largest = Math.max(...Object.values(before).flatMap((entry) => entry.tasks.map((x) => x.id)));
+      assert.equal(ids.at(-1), largest + 1, name);
+      assert.equal(new Set(ids).size, ids.length, `${name}: every id once`);
+    });
   }
 });
 

@@ -313,21 +313,24 @@ test('one undo takes back a tick, a delete or an add made on the board, and draw
     },
   };
   for (const [name, act] of Object.entries(actions)) {
-    const app = await openWeek(t, { store });
-    const before = await board(app);
-    // Drawing made entries that only the next save writes; the step holds them all the same.
-    const storeBefore = await app.evaluate(() => JSON.parse(JSON.stringify(store)));
-    await act(app);
-    assert.notDeepEqual(await board(app), before, name);
-    await app.evaluate(() => { document.querySelector('.week-kanban').dataset.old = 'yes'; });
-    await app.page.click('#undo-btn');
-    assert.deepEqual(await board(app), before, name);
-    assert.equal(await app.page.$$eval('[data-old]', (els) => els.length), 0, `${name}: drawn anew`);
-    assert.equal(await app.page.isVisible('#view-week'), true, name);
-    assert.equal(await app.viewedDateKey(), TODAY, name);
-    assert.deepEqual(await app.readStore(), storeBefore, name);
-    await app.page.click('#redo-btn');
-    assert.notDeepEqual(await board(app), before, `${name}: redone`);
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(name, async (st) => {
+      const app = await openWeek(st, { store });
+      const before = await board(app);
+      // Drawing made entries that only the next save writes; the step holds them all the same.
+      const storeBefore = await app.evaluate(() => JSON.parse(JSON.stringify(store)));
+      await act(app);
+      assert.notDeepEqual(await board(app), before, name);
+      await app.evaluate(() => { document.querySelector('.week-kanban').dataset.old = 'yes'; });
+      await app.page.click('#undo-btn');
+      assert.deepEqual(await board(app), before, name);
+      assert.equal(await app.page.$$eval('[data-old]', (els) => els.length), 0, `${name}: drawn anew`);
+      assert.equal(await app.page.isVisible('#view-week'), true, name);
+      assert.equal(await app.viewedDateKey(), TODAY, name);
+      assert.deepEqual(await app.readStore(), storeBefore, name);
+      await app.page.click('#redo-btn');
+      assert.notDeepEqual(await board(app), before, `${name}: redone`);
+    });
   }
 });
 
@@ -362,24 +365,27 @@ const ODD_IDS = [1.5, 0.25, 1e21, -3, 'note "a" & b'];
 test('a card whose task id is no whole number ticks and deletes its own task, and stays deleted when drawn again', async (t) => {
   for (const id of ODD_IDS) {
     const name = `id ${JSON.stringify(id)}`;
-    const app = await openWeek(t, { store: { '2025-01-07': { tasks: [task(1, 'One'), task(id, 'Odd')] } } });
-    await card(app, 'Odd').click({ button: 'right', position: { x: 4, y: 4 } });
-    await app.page.waitForSelector('#context-menu:not([hidden])');
-    assert.deepEqual(await app.evaluate(() => [selectedTaskId, document.querySelector('#task-list > .selected label').textContent]), [id, 'Odd'], name);
-    await app.page.keyboard.press('Escape');
-    await app.page.click('.view-tab[data-view="week"]');
+    // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+    await t.test(name, async (st) => {
+      const app = await openWeek(st, { store: { '2025-01-07': { tasks: [task(1, 'One'), task(id, 'Odd')] } } });
+      await card(app, 'Odd').click({ button: 'right', position: { x: 4, y: 4 } });
+      await app.page.waitForSelector('#context-menu:not([hidden])');
+      assert.deepEqual(await app.evaluate(() => [selectedTaskId, document.querySelector('#task-list > .selected label').textContent]), [id, 'Odd'], name);
+      await app.page.keyboard.press('Escape');
+      await app.page.click('.view-tab[data-view="week"]');
 
-    await card(app, 'Odd').locator('label').click();
-    assert.equal(await card(app, 'Odd').evaluate((el) => el.classList.contains('completed')), true, name);
-    assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One'), task(id, 'Odd', true)], name);
-    assert.equal(await undoCount(app), 1, name);
+      await card(app, 'Odd').locator('label').click();
+      assert.equal(await card(app, 'Odd').evaluate((el) => el.classList.contains('completed')), true, name);
+      assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One'), task(id, 'Odd', true)], name);
+      assert.equal(await undoCount(app), 1, name);
 
-    await card(app, 'Odd').locator('.task-delete').click();
-    await app.page.click('#confirm-delete');
-    assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One')], name);
-    assert.equal(await undoCount(app), 2, name);
-    await app.page.click('.view-tab[data-view="week"]');
-    assert.deepEqual((await board(app))[1].cards, ['One'], name);
+      await card(app, 'Odd').locator('.task-delete').click();
+      await app.page.click('#confirm-delete');
+      assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One')], name);
+      assert.equal(await undoCount(app), 2, name);
+      await app.page.click('.view-tab[data-view="week"]');
+      assert.deepEqual((await board(app))[1].cards, ['One'], name);
+    });
   }
 });
 
