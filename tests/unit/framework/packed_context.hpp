@@ -3,7 +3,6 @@
 
 #include "context/context_builder.hpp"
 #include "context/packed_asset_table.hpp"
-#include "lib/run_application.hpp"
 
 namespace qiv::testing {
 
