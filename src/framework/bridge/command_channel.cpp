@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/bridge/json_depth.hpp"
 #include "framework/serving/private_origin.hpp"
 
 namespace qiv::framework {
@@ -11,11 +12,6 @@ std::string reply(const char* member, nlohmann::json value) {
   nlohmann::json answer = nlohmann::json::object();
   answer[member] = std::move(value);
   return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string dropped(const std::string& diagnostic) {
-  std::fprintf(stderr, "%s\n", diagnostic.c_str());
-  return reply("dropped", true);
 }
 
 const std::string* text_member(const nlohmann::json& message, const char* name) {
@@ -28,6 +24,15 @@ const std::string* text_member(const nlohmann::json& message, const char* name) 
 CommandChannel::CommandChannel(const context::CommandAuthority& authority, std::string invoke_key,
                                const std::vector<std::unique_ptr<Component>>& components)
     : authority_(authority), invoke_key_(std::move(invoke_key)), components_(components) {}
+
+std::string CommandChannel::dropped(const std::string& diagnostic) const {
+  if (dropped_lines_ < max_dropped_lines) {
+    ++dropped_lines_;
+    const char* last = dropped_lines_ == max_dropped_lines ? " (later dropped calls are not reported)" : "";
+    std::fprintf(stderr, "%s%s\n", diagnostic.c_str(), last);
+  }
+  return reply("dropped", true);
+}
 
 Component* CommandChannel::component_of(std::string_view key, std::string_view& command) const {
   if (!key.starts_with("plugin:")) return nullptr;
@@ -44,7 +49,10 @@ Component* CommandChannel::component_of(std::string_view key, std::string_view& 
 
 void CommandChannel::answer(const platform::BridgeMessage& message, std::string_view window_label,
                             std::string_view web_view_label, platform::BridgeReply send) const {
-  const nlohmann::json call = nlohmann::json::parse(message.json, nullptr, false);
+  if (nests_deeper_than(message.json, max_call_depth)) {
+    return send(reply("error", "Command call nested deeper than " + std::to_string(max_call_depth) + " levels"));
+  }
+  nlohmann::json call = nlohmann::json::parse(message.json, nullptr, false);
   const std::string* key = call.is_object() ? text_member(call, "cmd") : nullptr;
   const std::string* presented = call.is_object() ? text_member(call, "invokeKey") : nullptr;
   // Only the shell's own bridge sends calls, and it always sends both; nothing of the page's
@@ -70,7 +78,8 @@ void CommandChannel::answer(const platform::BridgeMessage& message, std::string_
 
   Component* component = component_of(*key, command);
   const auto payload = call.find("payload");
-  const nlohmann::json arguments = payload != call.end() ? *payload : nlohmann::json::object();
+  // Moved, not copied: a copy recurses through the whole value.
+  const nlohmann::json arguments = payload != call.end() ? std::move(*payload) : nlohmann::json::object();
   component->start_command(command, arguments, {window_label, web_view_label},
                            [send = std::move(send)](CommandAnswer answered) {
                              if (auto* failure = std::get_if<CommandFailure>(&answered)) {

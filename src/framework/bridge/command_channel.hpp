@@ -2,6 +2,7 @@
 // The shell's side of the page's command bridge: every call passes the access check (invoke key,
 // calling window, origin) before it reaches its component, on the main thread.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,14 @@ namespace qiv::framework {
 
 // The name under which the page's bridge finds the channel.
 inline constexpr std::string_view bridge_channel_name = "qiv";
+
+// Real calls nest a few levels; a message nested deeper than this is refused before it is
+// parsed, since copying its parsed value would recurse once per level.
+inline constexpr std::size_t max_call_depth = 64;
+
+// Dropped calls each write a diagnostic line to stderr up to this many in a run; a page that
+// floods the channel writes no more.
+inline constexpr std::size_t max_dropped_lines = 8;
 
 // A call, as the bridge sends it: {"cmd": key, "invokeKey": text, "payload": arguments}.
 // The answer is {"ok": result}, {"error": text} (the page's pending result is rejected with the
@@ -30,10 +39,12 @@ class CommandChannel {
 
  private:
   Component* component_of(std::string_view key, std::string_view& command) const;
+  std::string dropped(const std::string& diagnostic) const;
 
   const context::CommandAuthority& authority_;
   std::string invoke_key_;
   const std::vector<std::unique_ptr<Component>>& components_;
+  mutable std::size_t dropped_lines_ = 0;  // calls arrive on the main thread only
 };
 
 }  // namespace qiv::framework

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "context/context_builder.hpp"
 #include "context/packed_asset_table.hpp"
 #include "fake_platform.hpp"
@@ -90,6 +92,67 @@ TEST_F(CommandChannelTest, AWrongKeyIsDroppedWithOneLineThatCarriesNoPageText) {
     EXPECT_EQ(diagnostic.find("guess"), std::string::npos);
     EXPECT_EQ(diagnostic.find("window-state"), std::string::npos);
   }
+}
+
+// The payload nested `levels` deep in arrays, or in objects: inside the call, one level more.
+std::string nested(std::size_t levels, bool objects) {
+  std::string text;
+  text.reserve(levels * 6 + 2);
+  for (std::size_t i = 0; i < levels; ++i) text += objects ? "{\"a\":" : "[";
+  text += "0";
+  for (std::size_t i = 0; i < levels; ++i) text += objects ? '}' : ']';
+  return text;
+}
+
+std::string call_with_raw_payload(const std::string& payload, const std::string& invoke_key = key) {
+  return "{\"cmd\":\"plugin:window-state|filename\",\"invokeKey\":\"" + invoke_key + "\",\"payload\":" + payload + "}";
+}
+
+TEST_F(CommandChannelTest, CallsNestedTooDeeplyAreRefusedBeforeTheyAreParsed) {
+  const json granted{{"ok", ".window-state.json"}};
+  const json refused{{"error", "Command call nested deeper than 64 levels"}};
+  const std::size_t deepest = framework::max_call_depth - 1;  // the call itself is one level
+  const std::string brackets_in_text(100000, '[');
+  struct Case {
+    const char* name;
+    std::string message;
+    json answer;
+  };
+  const std::vector<Case> cases{
+      {"arrays at the limit", call_with_raw_payload(nested(deepest, false)), granted},
+      {"objects at the limit", call_with_raw_payload(nested(deepest, true)), granted},
+      {"arrays one past it", call_with_raw_payload(nested(deepest + 1, false)), refused},
+      {"objects one past it", call_with_raw_payload(nested(deepest + 1, true)), refused},
+      // Deep enough that copying the parsed value overflows the main thread's stack.
+      {"a million arrays", call_with_raw_payload(nested(1000000, false)), refused},
+      {"half a million objects", call_with_raw_payload(nested(500000, true)), refused},
+      // Refused before its key is looked at, so it writes no dropped line either.
+      {"deep with another key", call_with_raw_payload(nested(200000, false), "guess"), refused},
+      // Brackets inside strings, after an escaped quote too, are text, not nesting.
+      {"brackets in strings", call_with_raw_payload("{\"t\":\"\\\"" + brackets_in_text + "\",\"u\":\"{{{\"}"), granted},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(send(c.message), c.answer) << c.name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+  }
+}
+
+TEST_F(CommandChannelTest, AFloodOfDroppedCallsWritesABoundedFewLines) {
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(send(call("plugin:window-state|filename", "guess")), (json{{"dropped", true}}));
+  }
+  const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+  std::istringstream lines(diagnostic);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(line.starts_with("command call dropped")) << line;
+  }
+  EXPECT_EQ(count, framework::max_dropped_lines) << diagnostic;
+  EXPECT_LE(framework::max_dropped_lines, 10u);
+  // The channel still answers the page's own calls.
+  EXPECT_EQ(send(call("plugin:window-state|filename")), (json{{"ok", ".window-state.json"}}));
 }
 
 TEST(CommandChannelInTheApplication, TheWebViewGetsTheChannelAndTheBridgeNamesIt) {
