@@ -35,7 +35,7 @@ bool is_address(std::string_view text) {
 }  // namespace
 
 bool is_convertible(const platform::ResourceRequest& request) {
-  return is_token(request.method) && is_address(request.url) &&
+  return !request.body_too_long && is_token(request.method) && is_address(request.url) &&
          std::all_of(request.headers.begin(), request.headers.end(), [](const auto& header) {
            return is_token(header.first) && is_field_value(header.second);
          });

@@ -6,7 +6,8 @@
 namespace qiv::framework {
 
 // The method and each header name must be HTTP tokens, each header value free of control
-// characters other than tab, and the address printable ASCII without blanks.
+// characters other than tab, the address printable ASCII without blanks, and the body within
+// the length a backend hands over.
 bool is_convertible(const platform::ResourceRequest& request);
 
 }  // namespace qiv::framework

@@ -13,16 +13,22 @@ void collect_header(const char* name, const char* value, gpointer user_data) {
   static_cast<HeaderList*>(user_data)->emplace_back(name, value);
 }
 
-std::vector<std::uint8_t> read_body(GInputStream* stream) {
-  std::vector<std::uint8_t> body;
-  if (!stream) return body;
+// Reads the body in pieces until the stream ends or the body passes the limit; false then,
+// with the rest of the stream unread.
+bool read_body(GInputStream* stream, std::vector<std::uint8_t>& body) {
+  if (!stream) return true;
   std::uint8_t piece[body_piece];
   for (;;) {
     gssize got = g_input_stream_read(stream, piece, sizeof piece, nullptr, nullptr);
-    if (got <= 0) break;
+    if (got <= 0) return true;
+    if (body.size() + static_cast<std::size_t>(got) > max_request_body) return false;
     body.insert(body.end(), piece, piece + got);
   }
-  return body;
+}
+
+bool declares_long_body(SoupMessageHeaders* headers) {
+  return soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+         soup_message_headers_get_content_length(headers) > static_cast<goffset>(max_request_body);
 }
 
 }  // namespace
@@ -32,12 +38,18 @@ ResourceRequest translate_request(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   out.method = method ? method : "GET";
   out.url = webkit_uri_scheme_request_get_uri(request);
-  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-    soup_message_headers_foreach(headers, collect_header, &out.headers);
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (headers) soup_message_headers_foreach(headers, collect_header, &out.headers);
+  if (headers && declares_long_body(headers)) {
+    out.body_too_long = true;
+    return out;
   }
   // WebKitGTK makes a new body stream on each call and hands it over: ours to release.
   GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
-  out.body = read_body(body.get());
+  if (!read_body(body.get(), out.body)) {
+    out.body_too_long = true;
+    out.body = {};
+  }
   return out;
 }
 

@@ -35,10 +35,17 @@ GInputStream* webkit_uri_scheme_request_get_http_body(WebKitURISchemeRequest* re
   FakeSchemeRequest& record = fake(request);
   if (!record.body) return nullptr;
   GBytes* bytes = g_bytes_new(record.body->data(), record.body->size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  GInputStream* stream = g_memory_input_stream_new();
+  for (std::size_t i = 0; i < record.body_repeats; ++i) {
+    g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
+  }
   g_bytes_unref(bytes);
   g_object_weak_ref(G_OBJECT(stream), count_finalised, &record);
   ++record.streams_made;
+  if (record.keep_body_stream) {
+    if (record.kept_stream) g_object_unref(record.kept_stream);
+    record.kept_stream = G_INPUT_STREAM(g_object_ref(stream));
+  }
   return stream;
 }
 

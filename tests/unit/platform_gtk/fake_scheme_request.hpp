@@ -16,6 +16,11 @@ struct FakeSchemeRequest {
   std::string uri;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;  // none: the request has no body
+  // The stream gives the body this many times over, without holding the copies.
+  std::size_t body_repeats = 1;
+  // Keeps a reference to the last body stream, to see afterwards how far it was read.
+  bool keep_body_stream = false;
+  GInputStream* kept_stream = nullptr;
 
   // Body streams handed out, and how many of them have been finalised since.
   int streams_made = 0;
@@ -28,7 +33,11 @@ struct FakeSchemeRequest {
   FakeSchemeRequest& operator=(const FakeSchemeRequest&) = delete;
   ~FakeSchemeRequest() {
     if (header_map) soup_message_headers_unref(header_map);
+    if (kept_stream) g_object_unref(kept_stream);
   }
+
+  // Bytes read from the kept stream.
+  goffset bytes_read() const { return kept_stream ? g_seekable_tell(G_SEEKABLE(kept_stream)) : 0; }
 
   WebKitURISchemeRequest* as_request() { return reinterpret_cast<WebKitURISchemeRequest*>(this); }
 };

@@ -164,7 +164,10 @@ TEST_F(PackedFileHost, PolicyFollowsTheSettings) {
 }
 
 TEST_F(PackedFileHost, RequestsThatAreNotHttpGetABareBadRequest) {
+  ResourceRequest long_body = request("qiv://localhost/", "POST");
+  long_body.body_too_long = true;  // the backend left it unread
   const ResourceRequest bad[] = {
+      long_body,
       request("qiv://localhost/", "GET", {{"Accept", "text/html\r\nX-Injected: 1"}}),
       request("qiv://localhost/", "GET", {{"Bad Name", "x"}}),
       request("qiv://localhost/", "GET", {{"", "x"}}),
