@@ -1,6 +1,10 @@
-// The shell as shipped, with one more page script that calls the command channel the way the
-// bridge offers it and stores what came back under "channel-probe" in localStorage, so that a
-// desktop test can check the channel in the real web view.
+// The shell as shipped, with one more page script (QIV_PROBE_SCRIPT, a file the build names)
+// that calls the shell the way a page can and stores what came back in localStorage, so that a
+// desktop test can check the channel and the file host in the real web view.
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "context/context_builder.hpp"
 #include "context/packed_asset_table.hpp"
@@ -11,33 +15,18 @@ namespace {
 
 using namespace qiv::platform;
 
-constexpr const char* probe_script = R"(
-(function () {
-  if (location.origin !== 'qiv://localhost' || window.top !== window) return;
-  var bridge = window.__QIV_INTERNALS__;
-  var settle = function (promise) {
-    return promise.then(function (value) { return { ok: value }; }, function (text) { return { error: String(text) }; });
-  };
-  // A call with another key, posted past the bridge: the reply says only that it was dropped,
-  // which the bridge turns into a call that never settles.
-  var wrong = window.webkit.messageHandlers.qiv.postMessage({ cmd: 'plugin:window-state|filename', invokeKey: 'guess' });
-  Promise.all([
-    settle(bridge.invoke('plugin:window-state|filename')),
-    settle(bridge.invoke('plugin:window-state|save_window_state', { flags: 64 })),
-    settle(bridge.invoke('plugin:window-state|restore_state', { label: 'nowhere' })),
-    settle(bridge.invoke('plugin:updater|check')),
-    settle(bridge.invoke('plugin:window|inner_size')),
-    settle(wrong),
-  ]).then(function (results) { localStorage.setItem('channel-probe', JSON.stringify(results)); });
-})();
-)";
+// The page script, from the file the build names.
+std::string probe_script() {
+  std::ifstream in(QIV_PROBE_SCRIPT);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class ProbeWindow final : public ForwardingWindow {
  public:
   using ForwardingWindow::ForwardingWindow;
   Result<std::unique_ptr<WebView>> create_web_view(const WebViewOptions& options) override {
     WebViewOptions probed = options;
-    probed.initialisation_scripts.push_back(probe_script);
+    probed.initialisation_scripts.push_back(probe_script());
     return inner().create_web_view(probed);
   }
 };
