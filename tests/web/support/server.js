@@ -128,10 +128,8 @@ async function startServer({ onHostEnd = async () => {} } = {}) {
   child.once('exit', (code, signal) => {
     if (closing) return;
     const how = signal ? `was killed by ${signal}` : `exited with code ${code}`;
-    const message = `test host (pid ${child.pid}) ${how} while the tests ran; `
-      + (output.text() ? `the last it wrote:\n${output.text()}` : 'it wrote nothing but its port');
     process.exitCode = 1;
-    process.stderr.write(`${message}\n`);
+    process.stderr.write(`test host (pid ${child.pid}) ${how} while the tests ran; the last it wrote:\n${output.text()}\n`);
     Promise.resolve().then(onHostEnd).catch(() => {}).finally(() => process.exit(1));
   });
   const fronts = new Set();
