@@ -19,9 +19,21 @@ fail() {
   exit 1
 }
 
+# stop_started PID...: ends those of these processes that still run as jobs of this shell. One that
+# has ended gave its pid back, and on a busy machine the system soon hands that pid to another
+# process, which may be another test's: a plain kill of it would end that test's process.
+stop_started() {
+  local running pid
+  running=" $(jobs -rp | tr '\n' ' ') "
+  for pid in "$@"; do
+    [[ $running == *" $pid "* ]] && { kill "$pid" 2>/dev/null || true; }
+  done
+  return 0
+}
+
 cleanup() {
   local pid
-  for pid in "${STARTED_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_started "${STARTED_PIDS[@]}"
   for pid in "${STARTED_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   # The web processes outlive the app by a moment and may still be writing their caches there.
   local i
@@ -79,7 +91,7 @@ try_display() {
     [[ -s "$fd_file" ]] && break
     sleep 0.05
   done
-  [[ -s "$fd_file" ]] || { kill "$xvfb" 2>/dev/null; return 1; }
+  [[ -s "$fd_file" ]] || { stop_started "$xvfb"; return 1; }
   export DISPLAY=":$(head -n1 "$fd_file")"
   openbox >"$WORK/openbox.log" 2>&1 &
   local wm=$!
@@ -89,7 +101,7 @@ try_display() {
     kill -0 "$wm" 2>/dev/null || break
     sleep 0.05
   done
-  kill "$wm" "$xvfb" 2>/dev/null
+  stop_started "$wm" "$xvfb"
   return 1
 }
 

@@ -17,7 +17,12 @@ fi
 target="${FUZZ_TARGET:-file_host}"
 case "$target" in
   file_host) seeds="$root/tests/fuzz/corpus"; max_len=512 ;;
-  window_state) seeds="$root/tests/fuzz/window_state_corpus"; max_len=4096 ;;
+  window_state)
+    seeds="$root/tests/fuzz/window_state_corpus"
+    # The reader takes the file a buffer at a time: inputs up to three buffers long cross two
+    # refills, where a token may be cut (the straddle_* seeds are cut there).
+    buffer=$(sed -n 's/.*window_state_buffer_size = \(.*\);/\1/p' "$root/src/framework/components/window_state_reader.hpp")
+    max_len=$((3 * buffer)) ;;
   *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
 esac
 cmake --build "$build" --target "qiv_${target}_fuzz"

@@ -9,7 +9,10 @@ literal programs given to spawn and to the drivers); each one found must come fr
 package or from one Debian installs everywhere (priority "required"); one not installed here at
 all must be named in PROGRAMS. Each program in PROGRAMS must be installed, from its package or
 from one that its package pulls in, and its package must be listed, so a program missing here is
-still caught."""
+still caught.
+
+Files that a test has a program load, rather than start, are held to the same: each one in LOADED
+by the package that holds it, and each Xorg driver that a script's Xorg configuration names."""
 import glob
 import os
 import re
@@ -39,6 +42,13 @@ PROGRAMS = {
     # the app's web processes
     '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess': 'libwebkit2gtk-4.1-0',
 }
+
+# File a started program loads -> the listed package that holds it.
+LOADED = {
+    # the two-monitor test's Xorg, whose outputs xrandr switches
+    '/usr/lib/xorg/modules/drivers/dummy_drv.so': 'xserver-xorg-video-dummy',
+}
+XORG_DRIVERS = '/usr/lib/xorg/modules/drivers'
 
 # The page asks for web fonts it never gets (the tests refuse the outside world) and falls back to
 # these; the fallback must come from a listed package.
@@ -324,6 +334,15 @@ def js_commands(path):
     return found
 
 
+def loaded_files(path):
+    """(line number, file) for each Xorg driver that an Xorg configuration in the script names."""
+    found = []
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            found += [(number, f'{XORG_DRIVERS}/{name}_drv.so') for name in re.findall(r'^\s*Driver\s+"([\w-]+)"', line)]
+    return found
+
+
 def files(patterns):
     return sorted({p for pattern in patterns for p in glob.glob(os.path.join(ROOT, pattern), recursive=True)})
 
@@ -342,26 +361,48 @@ def check_programs(listed, packages):
     for program, where in sorted(started.items()):
         if program in PROGRAMS or program in functions or program.startswith('./'):
             continue
-        path = resolve(program)
-        if not path:
-            fail(f'{where} starts "{program}", which is not installed here and has no package in the table')
-            continue
-        package = packages.owner(path)
-        if not package:
-            fail(f'{where} starts "{program}" ({path}), which no Debian package installed')
-        elif package not in listed and not packages.required_everywhere(package):
-            fail(f'{where} starts "{program}" from package {package}, which scripts/debian-packages.txt does not list')
-    for program, package in sorted(PROGRAMS.items()):
+        check_found(listed, packages, where, 'starts', program, resolve(program))
+    check_table(listed, packages, PROGRAMS, resolve)
+
+
+def check_loaded(listed, packages):
+    loaded = {}
+    for path in files(SCANNED_SHELL):
+        for number, name in loaded_files(path):
+            loaded.setdefault(name, f'{os.path.relpath(path, ROOT)}:{number}')
+    for name, where in sorted(loaded.items()):
+        if name not in LOADED:
+            check_found(listed, packages, where, 'loads', name, name if os.path.exists(name) else '')
+    check_table(listed, packages, LOADED, lambda name: name if os.path.exists(name) else '')
+
+
+def check_found(listed, packages, where, verb, name, path):
+    """A program or file that a script was found to use, not in a table: its package must be listed
+    or installed everywhere."""
+    if not path:
+        fail(f'{where} {verb} "{name}", which is not installed here and has no package in the table')
+        return
+    package = packages.owner(path)
+    if not package:
+        fail(f'{where} {verb} "{name}" ({path}), which no Debian package installed')
+    elif package not in listed and not packages.required_everywhere(package):
+        fail(f'{where} {verb} "{name}" from package {package}, which scripts/debian-packages.txt does not list')
+
+
+def check_table(listed, packages, table, locate):
+    """Each name of a table must be listed by its package, be installed, and come from that package
+    or one it brings."""
+    for name, package in sorted(table.items()):
         if package not in listed:
-            fail(f'"{program}" comes from package {package}, which scripts/debian-packages.txt does not list')
+            fail(f'"{name}" comes from package {package}, which scripts/debian-packages.txt does not list')
             continue
-        path = resolve(program)
+        path = locate(name)
         if not path:
-            fail(f'"{program}" is not installed although {package} is listed: run scripts/setup.sh')
+            fail(f'"{name}" is not installed although {package} is listed: run scripts/setup.sh')
             continue
         actual = packages.owner(path)
         if not actual or not packages.brings(package, actual):
-            fail(f'"{program}" ({path}) comes from {actual or "no package"}, which {package} does not bring')
+            fail(f'"{name}" ({path}) comes from {actual or "no package"}, which {package} does not bring')
 
 
 def check_fonts(listed, packages):
@@ -387,12 +428,13 @@ def main():
     listed = listed_packages()
     packages = Packages()
     check_programs(listed, packages)
+    check_loaded(listed, packages)
     check_fonts(listed, packages)
     for message in failures:
         print('FAIL:', message)
     if failures:
         return 1
-    print('every program and font the tests use comes from a listed package')
+    print('every program, loaded file and font the tests use comes from a listed package')
     return 0
 
 

@@ -220,79 +220,82 @@ test('a change reaches storage by itself right after its frame, and at once when
 
 // Every way the page changes the store, each through the page's own controls. A write reads again
 // only the members it was told of; one that a path forgot would be written stale, and the stored
-// text would differ from the live store's.
+// text would differ from the live store's. Each kind first makes what it acts on (a task, an
+// occurrence, a step to redo), so that it changes the store in whatever order it comes:
+// [kind, make what it acts on (or null), act].
 const WRITE_KINDS = [
-  ['tick', async (app) => {
-    await dayView(app);
+  ['tick', (app) => dayWithTasks(app, 1), async (app) => {
     await app.page.click('#task-list > li[data-task-id]:first-child input');
   }],
-  ['add', async (app, n) => {
-    await dayView(app);
+  ['add', dayView, async (app, n) => {
     await app.addTask(`Added ${n}`);
   }],
-  ['add with a rule', async (app, n) => {
-    await dayView(app);
+  ['add with a rule', dayView, async (app, n) => {
     await app.addTask(`Rule ${n}`, n % 2 ? 'daily' : 'weekly');
   }],
-  ['delete', async (app) => {
-    await dayView(app);
+  ['delete', (app) => dayWithTasks(app, 1), async (app) => {
     await app.page.click('#task-list > li[data-task-id]:last-child .task-delete');
     await app.page.click('#confirm-delete');
   }],
-  ['delete an occurrence, which marks its rule suppressed', async (app) => {
-    await dayView(app);
-    if (!(await occurrenceRow(app))) return;
+  ['delete an occurrence, which marks its rule suppressed', dayWithOccurrence, async (app) => {
     await menuOnOccurrence(app, 'delete');
     await app.page.click('#confirm-delete');
   }],
-  ['end a rule by "Delete all future"', async (app) => {
-    await dayView(app);
-    if (!(await occurrenceRow(app))) return;
+  ['end a rule by "Delete all future"', dayWithOccurrence, async (app) => {
     await menuOnOccurrence(app, 'delete-recurring');
     await app.page.click('#confirm-delete');
   }],
-  ['edit an occurrence, which rewrites its rule', async (app, n) => {
-    await dayView(app);
-    if (!(await occurrenceRow(app))) return;
+  ['edit an occurrence, which rewrites its rule', dayWithOccurrence, async (app, n) => {
     await menuOnOccurrence(app, 'edit');
     await app.page.fill('.inline-edit', `Edited ${n}`);
     await app.page.press('.inline-edit', 'Enter');
   }],
   ['reorder by Alt+Down', async (app) => {
-    await dayView(app);
-    await app.evaluate(() => { if (currentTasks.length) selectTask(currentTasks[0].id); });
+    await dayWithTasks(app, 2);
+    // The keys go to the page, not to a field or checkbox that a change before left focused.
+    await app.evaluate(() => {
+      document.activeElement.blur();
+      selectTask(currentTasks[0].id);
+    });
+  }, async (app) => {
     await app.page.keyboard.press('Alt+ArrowDown');
   }],
   ['"Mark all" and "Clear done"', async (app) => {
     await dayView(app);
     await app.addTask('Open one');
+  }, async (app) => {
     await app.page.click('#mark-all-btn');
     await app.page.click('#clear-completed-btn');
     await app.page.click('#confirm-delete');
   }],
-  ['a new day, seeded with the rules', async (app) => {
-    await dayView(app);
+  // A rule made today that no later day holds yet: the next day or the year has it to seed.
+  ['a new day, seeded with the rules', (app, n) => dayWithNewRule(app, n), async (app) => {
     await app.page.click('#nextDay');
   }],
   ['the week board seeds its days and ticks a card', async (app) => {
+    await dayWithTasks(app, 1);
     await app.page.click('.view-tab[data-view="week"]');
+  }, async (app) => {
     const card = await app.evaluate(() => {
       const first = document.querySelector('#week-content .kanban-task');
       return first && `.kanban-task[data-task-id="${first.dataset.taskId}"][data-date-key="${first.dataset.dateKey}"] input`;
     });
-    if (card) await app.page.click(card);
+    assert.ok(card, 'the week board shows the viewed day\'s task');
+    await app.page.click(card);
   }],
   ['the month view seeds its days and deletes a task', async (app) => {
+    await dayWithTasks(app, 1);
     await app.page.click('.view-tab[data-view="month"]');
+  }, async (app) => {
     const id = await app.evaluate(() => document.querySelector('#month-content .month-task')?.dataset.taskId);
-    if (id === undefined) return;
+    assert.ok(id !== undefined, 'the month view shows the viewed day\'s task');
     await app.page.click(`#month-content .month-task[data-task-id="${id}"] .task-delete`);
     await app.page.click('#confirm-delete');
   }],
-  ['the year view seeds its year', async (app) => {
+  ['the year view seeds its year', (app, n) => dayWithNewRule(app, n), async (app) => {
     await app.page.click('.view-tab[data-view="year"]');
   }],
-  ['import', async (app, n) => {
+  ['import', null, async (app, n) => {
     await importBackup(app, JSON.stringify({
       '2025-01-07': { tasks: [{ id: 1, text: `Imported ${n}`, completed: true }] },
       recurring: [{ id: 'r_9', text: 'Imported rule', type: 'daily', created: '2025-01-01' }],
@@ -300,21 +303,37 @@ const WRITE_KINDS = [
     }));
     await app.page.click('#confirm-delete');
   }],
-  ['undo', async (app) => app.page.click('#undo-btn')],
-  ['redo', async (app) => app.page.click('#redo-btn')],
+  ['undo', withStepToUndo, async (app) => app.page.click('#undo-btn')],
+  ['redo', async (app) => {
+    await withStepToUndo(app);
+    await app.page.click('#undo-btn');
+  }, async (app) => app.page.click('#redo-btn')],
 ];
 
 async function dayView(app) {
   if (await app.evaluate(() => currentView) !== 'day') await app.page.click('.view-tab[data-view="day"]');
-  if (!(await present(app, '#task-list > li[data-task-id]'))) await app.addTask('Filler');
 }
 
-function present(app, selector) {
-  return app.evaluate((s) => document.querySelector(s) !== null, selector);
+async function dayWithTasks(app, count) {
+  await dayView(app);
+  const have = await app.evaluate(() => currentTasks.length);
+  for (let i = have; i < count; i += 1) await app.addTask(`Filler ${i + 1}`);
 }
 
-function occurrenceRow(app) {
-  return app.evaluate(() => currentTasks.some((task) => task.recurringId));
+async function dayWithOccurrence(app, n) {
+  await dayView(app);
+  if (!(await app.evaluate(() => currentTasks.some((task) => task.recurringId)))) await app.addTask(`Occurring ${n}`, 'daily');
+}
+
+async function dayWithNewRule(app, n) {
+  await dayView(app);
+  await app.addTask(`Every day ${n}`, 'daily');
+}
+
+async function withStepToUndo(app) {
+  if (await app.evaluate(() => undoStack.length) > 0) return;
+  await dayWithTasks(app, 1);
+  await app.page.click('#task-list > li[data-task-id]:first-child input');
 }
 
 async function menuOnOccurrence(app, action) {
@@ -355,11 +374,18 @@ test('each write stores exactly the live store as JSON writes it, after every ki
   });
   let n = 0;
   for (const seed of [7, 2025, 31337]) {
-    for (const [kind, change] of shuffled(WRITE_KINDS, seed)) {
+    const changed = new Set();
+    for (const [kind, make, act] of shuffled(WRITE_KINDS, seed)) {
       n += 1;
-      await change(app, n);
+      if (make) await make(app, n);
+      const before = await sameAsLive();
+      assert.equal(before.stored, before.live, `before "${kind}" (step ${n}, order of seed ${seed})`);
+      await act(app, n);
       const { stored, live } = await sameAsLive();
       assert.equal(stored, live, `after "${kind}" (step ${n}, order of seed ${seed})`);
+      if (live !== before.live) changed.add(kind);
     }
+    assert.deepEqual(WRITE_KINDS.map(([kind]) => kind).filter((kind) => !changed.has(kind)), [],
+      `kinds that changed nothing in the order of seed ${seed}`);
   }
 });

@@ -233,8 +233,10 @@ async function resetSession(session, server) {
 //   const app = await browser.open({ now, storage });   // as qiv.open below, without `t`
 //   ...; app.assertNothingUnexpected(); app.close(); await browser.close();
 async function openBrowser({ engine = engineName(), screenshots = true } = {}) {
-  const server = await startServer();
-  const pool = sessionPool(engine, server, { screenshots });
+  let pool = null;
+  // A host that ends takes the file down with it; its browsers are closed first.
+  const server = await startServer({ onHostEnd: () => pool && pool.close() });
+  pool = sessionPool(engine, server, { screenshots });
 
   // options:
   //   now       wall-clock time in `timeZone` at page load (default '2025-01-08T10:00', a Wednesday)

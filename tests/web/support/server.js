@@ -31,13 +31,17 @@ function hostBinary() {
   return binary;
 }
 
+// The last of what the host wrote, on stdout and stderr, for the message of a host that ended.
+const HOST_OUTPUT_TAIL = 4000;
+
 // Resolves once the host prints the port it listens on.
-function waitForPort(child) {
+function waitForPort(child, output) {
   return new Promise((resolve, reject) => {
     const lines = readline.createInterface({ input: child.stdout });
-    const fail = (why) => { lines.close(); reject(new Error(`test host did not start: ${why}`)); };
+    const fail = (why) => { lines.close(); reject(new Error(`test host did not start: ${why}${output.text() ? `; it wrote:\n${output.text()}` : ''}`)); };
     child.once('error', (error) => fail(error.message));
     child.once('exit', (code, signal) => fail(`exited with ${signal || code}`));
+    lines.on('line', (line) => output.add(`${line}\n`));
     lines.once('line', (line) => {
       const match = /^listening (\d+)$/.exec(line);
       if (!match) return fail(`unexpected output "${line}"`);
@@ -103,9 +107,31 @@ function passThrough(req, res, hostPort, pagePath) {
 // setPageSettings(settings), pageSettings(), close }. Chromium reaches the origin through
 // `hostResolverRules` (--host-resolver-rules), WebKitGTK through `proxy` (host:port of an HTTP
 // proxy); both keep every other host offline.
-async function startServer() {
-  const child = spawn(hostBinary(), [], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const hostPort = await waitForPort(child);
+//
+// A host that ends while the tests run fails the whole file at once: every page would only show
+// the front's "connect ECONNREFUSED" until each test's waits ran out. `onHostEnd` is called first
+// (the browsers are closed there), then the file ends with the host's exit code or signal and the
+// tail of what it wrote.
+async function startServer({ onHostEnd = async () => {} } = {}) {
+  const child = spawn(hostBinary(), [], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let written = '';
+  const output = {
+    add(text) { written = (written + text).slice(-HOST_OUTPUT_TAIL); },
+    text: () => written.trim(),
+  };
+  child.stderr.on('data', (chunk) => {
+    process.stderr.write(chunk);
+    output.add(chunk.toString('utf8'));
+  });
+  const hostPort = await waitForPort(child, output);
+  let closing = false;
+  child.once('exit', (code, signal) => {
+    if (closing) return;
+    const how = signal ? `was killed by ${signal}` : `exited with code ${code}`;
+    process.exitCode = 1;
+    process.stderr.write(`test host (pid ${child.pid}) ${how} while the tests ran; the last it wrote:\n${output.text()}\n`);
+    Promise.resolve().then(onHostEnd).catch(() => {}).finally(() => process.exit(1));
+  });
   const fronts = new Set();
 
   async function addFront() {
@@ -152,6 +178,7 @@ async function startServer() {
     seedUrl: `${ORIGIN}${SEED_PATH}`,
     addFront,
     close: async () => {
+      closing = true;
       await Promise.all([...fronts].map((close) => close()));
       await new Promise((resolve) => {
         if (child.exitCode !== null || child.signalCode !== null) return resolve();
