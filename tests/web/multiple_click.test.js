@@ -93,15 +93,15 @@ const dayAt = (app, point) => app.evaluate(({ x, y }) => {
   return row && { row: [...row.parentNode.children].indexOf(row), kind: hit.localName };
 }, point);
 
-// The page's own state that a stray click would change.
-const changes = (app) => app.evaluate(() => ({
+// The page's own state that a stray click would change, with the store written out.
+const changes = (app) => app.settle().then(() => app.evaluate(() => ({
   ticked: [...document.querySelectorAll('input[type="checkbox"]')].filter((c) => c.checked).map((c) => c.id),
   stored: JSON.parse(localStorage.getItem('qiv-store'))[currentDateKey].tasks.filter((x) => x.completed).map((x) => x.id),
   steps: undoStack.length,
   selected: selectedTaskId,
   dialog: !document.getElementById('confirm-overlay').hidden,
   editing: document.querySelectorAll('.inline-edit').length,
-}));
+})));
 const NO_CHANGES = { ticked: [], stored: [], steps: 0, selected: null, dialog: false, editing: 0 };
 
 test('the clicks after the one that opens the day view act on nothing under the pointer, from every view; the day\'s own double click ticks twice', async (t) => {
@@ -116,7 +116,9 @@ test('the clicks after the one that opens the day view act on nothing under the 
     ['year', '.year-cell[data-date-key]', 2],
     ['year', '.year-cell[data-date-key]', 3],
   ];
-  const ways = qiv.engine === 'webkit' ? ['driver', 'X server'] : ['driver'];
+  // WebKitWebDriver's own clicks do not come as one run on a busy machine: on WebKit they go
+  // through the X server, as a real mouse's do.
+  const ways = qiv.engine === 'webkit' ? ['X server'] : ['driver'];
   for (const way of ways) {
     for (const [view, selector, count] of cases) {
       const name = `${way}, ${count} clicks, ${view}: ${selector}`;
