@@ -1215,34 +1215,55 @@ function onMonthClick(event) {
   } else {
     const cell = target.closest('.month-cell[data-date-key]');
     if (!cell) return;
-    const dateKey = cell.dataset.dateKey;
-    currentDate = parseDateKey(dateKey);
+    monthClickKey = cell.dataset.dateKey;
+    currentDate = parseDateKey(monthClickKey);
     syncDateKey();
     renderMonthView();
-    if (event.detail >= 2) navigateToDay(dateKey);
-    else monthClickKey = dateKey;
   }
 }
 
-// The day of the month cell that the last click landed on, until the next click. The first click of
-// a double click draws the month anew, which may move the grid under the pointer: the second click
-// opens the first one's day, wherever it lands. The dblclick that follows finds the day view shown.
+// The day of the month cell that the last click landed on, until the next click.
 let monthClickKey = null;
 
-function onSecondMonthClick(event) {
-  const key = monthClickKey;
-  monthClickKey = null;
-  if (event.detail < 2 || key === null || currentView !== 'month') return;
-  // Whatever lies under the pointer now was not what the user aimed at.
+// A double click on a day cell opens its day, by one of three routes, all taken here before the
+// month's own click handling:
+// - the second click after a first on a cell opens the first one's day, wherever it lands: that
+//   first click drew the month anew, which may have moved the grid under the pointer;
+// - a second click after a first off the cells opens the cell it lands on;
+// - a dblclick with no clicks before it, as assistive tools send it, opens its cell's day (the one
+//   that follows a pair of clicks finds the day view shown, and does nothing).
+function onMonthDoubleClick(event) {
+  const firstKey = event.type === 'click' ? monthClickKey : null;
+  if (event.type === 'click') monthClickKey = null;
+  if (currentView !== 'month' || (event.type === 'click' && event.detail < 2)) return;
+  const cell = event.target instanceof Element ? event.target.closest('.month-cell[data-date-key]') : null;
+  const key = firstKey !== null ? firstKey : cell && monthContent.contains(cell) && cell.dataset.dateKey;
+  if (!key) return;
+  // Whatever lies under the pointer now need not be what the user aimed at.
   event.preventDefault();
   event.stopPropagation();
   navigateToDay(key);
 }
 
-// A dblclick alone, as assistive tools send it, opens its cell's day.
-function onMonthDblclick(event) {
-  const cell = event.target.closest('.month-cell[data-date-key]');
-  if (cell && currentView === 'month') navigateToDay(cell.dataset.dateKey);
+// A multiple click goes on under the pointer after its first click has opened another view: its
+// later presses land on whatever that view drew there, which the user never aimed at. They are
+// held back whole (press, release, click and dblclick) until a press starts a new run; a run that
+// stays in one view keeps its meaning. Events made by scripts come from no pointer and pass.
+let clickRun = null;
+
+function holdBackClickRun(event) {
+  if (!event.isTrusted) return;
+  if (event.type === 'mousedown') {
+    if (event.detail < 2 || clickRun === null) clickRun = { view: currentView, held: false };
+    else clickRun.held = currentView !== clickRun.view;
+    clickRun.multiple = event.detail >= 2;
+  }
+  if (clickRun === null) return;
+  // A dblclick comes after the second click, which may itself have opened another view.
+  const held = event.type === 'dblclick' ? clickRun.multiple && currentView !== clickRun.view : clickRun.held;
+  if (!held) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
 }
 
 function onMonthKeydown(event) {
@@ -1256,11 +1277,11 @@ function onYearClick(event) {
 
 // The views are drawn anew whole; their containers stay, so their handlers are wired once.
 function setupViews() {
+  for (const type of ['mousedown', 'mouseup', 'click', 'dblclick']) document.addEventListener(type, holdBackClickRun, true);
   weekContent.addEventListener('click', onWeekClick);
   weekContent.addEventListener('keydown', onWeekKeydown);
   monthContent.addEventListener('click', onMonthClick);
-  document.addEventListener('click', onSecondMonthClick, true);
-  monthContent.addEventListener('dblclick', onMonthDblclick);
+  for (const type of ['click', 'dblclick']) document.addEventListener(type, onMonthDoubleClick, true);
   monthContent.addEventListener('keydown', onMonthKeydown);
   for (const content of [weekContent, monthContent]) {
     content.addEventListener('change', onViewTaskChange);

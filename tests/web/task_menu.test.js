@@ -2,10 +2,10 @@
 // The task menu of a day-list row: its items, its place in the window, how it closes, the in-place
 // edit of a task's text, and its two deletes.
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
+const { serverClick } = require('./support/x_server');
 
 const qiv = useQiv();
 
@@ -441,23 +441,6 @@ test('stored tasks with odd ids and rules of odd types work with the menu, the e
 // WebKitWebDriver cannot let go of a button other than the left one as itself: browser.js releases
 // all input instead, which sends no release at all. So on WebKit the click also goes through the X
 // server, as a real mouse's does, and the engine makes of it what it makes of a user's.
-async function serverClick(app, selector, button, position) {
-  const xdotool = (...args) => execFileSync('xdotool', args.map(String), { env: { ...process.env, DISPLAY: app.page.session.display } });
-  await app.evaluate(() => {
-    window.__qivServer = { offset: null, released: 0 };
-    window.addEventListener('mousemove', (e) => { window.__qivServer.offset = [e.screenX - e.clientX, e.screenY - e.clientY]; }, true);
-    window.addEventListener('auxclick', () => { window.__qivServer.released += 1; }, true);
-  });
-  // Where the viewport lies on the screen, from a move of the pointer over it.
-  xdotool('mousemove', 401, 401);
-  xdotool('mousemove', 400, 400);
-  const [dx, dy] = await app.page.waitForFunction(() => window.__qivServer.offset);
-  const box = await app.page.locator(selector).boundingBox();
-  const at = position || { x: box.width / 2, y: box.height / 2 };
-  xdotool('mousemove', Math.round(box.x + at.x + dx), Math.round(box.y + at.y + dy), 'click', { middle: 2, right: 3 }[button]);
-  await app.page.waitForFunction(() => window.__qivServer.released > 0);
-}
-
 test('a press of the right or middle button never ticks, in any view; the right one opens the menu wherever on a row it lands', async (t) => {
   // Each view holds the same day: a plain task and an occurrence, both open.
   const dayStore = () => ({
@@ -484,7 +467,7 @@ test('a press of the right or middle button never ticks, in any view; the right 
           const app = await qiv.open(st, { storage: { [STORE_KEY]: dayStore() } });
           if (view !== 'day') await app.page.click(`.view-tab[data-view="${view}"]`);
           if (way === 'driver') await app.page.click(selector, { button, ...(position && { position }) });
-          else await serverClick(app, selector, button, position);
+          else await serverClick(app, selector, { button, position });
           if (button === 'right') {
             await app.page.waitForSelector('#context-menu:not([hidden])');
             assert.equal(await app.page.isVisible('#view-day'), true, name);
