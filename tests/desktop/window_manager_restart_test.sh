@@ -60,11 +60,11 @@ restart_wm() {
 start_app
 window=$(wait_window QIV)
 
-# Moves the window back and forth without a pause, whoever manages it at the time: a script of
-# many moves to one xdotool, so that they follow each other closely.
-for i in $(seq 100); do printf 'windowmove %s 40 60\nwindowmove %s 220 140\n' "$window" "$window"; done >"$WORK/moves"
+# Moves the window back and forth without a pause, whoever manages it at the time: many moves
+# chained on one xdotool's command line, so that they follow each other closely.
+read -ra moves <<<"$(for i in $(seq 100); do printf 'windowmove %s 40 60 windowmove %s 220 140 ' "$window" "$window"; done)"
 (
-  while :; do xdotool "$WORK/moves" 2>/dev/null || true; done
+  while :; do xdotool "${moves[@]}" 2>/dev/null || true; done
 ) &
 MOVER=$!
 STARTED_PIDS+=("$MOVER")
