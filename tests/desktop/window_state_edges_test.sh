@@ -23,8 +23,9 @@ opens_at_configured_size "with a pipe at the file's name"
 [[ -f "$STATE" && ! -p "$STATE" ]] || fail "the pipe was not replaced by a file"
 [[ "$(record width) $(record height)" == "900 700" ]] || fail "record after the pipe: $(tr -d "\n " <"$STATE")"
 
-# 2. Saved sizes and places beyond the signed 16-bit range: the window opens, no larger than X11
-# takes, and the shell prints nothing.
+# 2. Saved sizes and places at and beyond the signed 16-bit range: the window opens, no larger
+# than X11 takes, the page is drawn (a web view asked for the whole 16-bit square stays blank),
+# and the shell prints nothing.
 while read -r width height x y; do
   saved_record "$width" "$height" "$x" "$y"
   start_app
@@ -36,6 +37,7 @@ while read -r width height x y; do
   expect_exit 0
   expect_no_stderr
 done <<'CASES'
+32767 32767 0 0
 40000 40000 0 0
 4294967295 600 10 10
 900 4294967295 10 10

@@ -24,10 +24,10 @@ bool on_monitor(std::int64_t cx, std::int64_t cy, const platform::Monitor& monit
 }
 
 // The largest content area worth asking for: no more than the windowing system takes, nor than
-// all monitors together span. A larger one cannot be seen whole anyway, and the web view's
-// drawing surface refuses, with a message on stderr, sizes that the graphics driver cannot
-// allocate, which some drivers reach below the windowing system's limit. Without monitors
-// (the query failed or found none) only the windowing system's limit holds.
+// all monitors together span. A larger one cannot be seen whole anyway, and the web view
+// cannot allocate a drawing surface of the windowing system's whole 16-bit square: its page then
+// stays blank, without a word on stderr. Without monitors (the query failed or found none) only
+// the windowing system's limit holds.
 platform::PhysicalSize largest_window_size(platform::Window& window) {
   std::int64_t width = largest_window_coordinate;
   std::int64_t height = largest_window_coordinate;

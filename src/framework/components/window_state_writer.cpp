@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace qiv::framework {
 namespace {
@@ -86,14 +87,16 @@ class FolderLock {
   int fd_;
 };
 
-constexpr std::string_view temporary_suffix = ".XXXXXX";
+// What this program's temporary files are called: the file's name, a marker no user would pick,
+// and mkostemp's six letters or digits. Only names of this form are ever removed, so a user's
+// ".window-state.json.backup" beside the file is left alone.
+constexpr std::string_view temporary_marker = ".qiv-tmp-";
+constexpr std::string_view temporary_random = "XXXXXX";
 
-// A name that mkostemp makes from the file's: its name, a dot and six letters or digits.
 bool is_temporary_of(const std::string& name, const std::string& file_name) {
-  if (name.size() != file_name.size() + temporary_suffix.size() || !name.starts_with(file_name + '.')) {
-    return false;
-  }
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(file_name.size() + 1), name.end(),
+  const std::string prefix = file_name + std::string(temporary_marker);
+  if (name.size() != prefix.size() + temporary_random.size() || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
@@ -105,6 +108,29 @@ void remove_leftover_temporaries(const std::filesystem::path& file) {
     struct stat status {};
     if (::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(entry.path().c_str());
   }
+}
+
+// What a write replaces: the file at the name, or, where the name is a symbolic link to a
+// regular file (as dotfile managers keep them), the link's final target, so that the link
+// stays and the file it points to takes the new text. The mode is that of the regular file
+// replaced; nothing (a new file, or another kind of entry at the name) leaves mkostemp's 0600.
+struct Replaced {
+  std::filesystem::path file;
+  std::optional<mode_t> mode;
+};
+
+Replaced replaced_by_write(const std::filesystem::path& file) {
+  struct stat entry {};
+  struct stat target {};
+  if (::lstat(file.c_str(), &entry) != 0) return {file, std::nullopt};
+  if (S_ISREG(entry.st_mode)) return {file, entry.st_mode & 07777};
+  if (!S_ISLNK(entry.st_mode) || ::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
+    return {file, std::nullopt};
+  }
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::canonical(file, error);
+  if (error) return {file, std::nullopt};
+  return {std::move(resolved), target.st_mode & 07777};
 }
 
 }  // namespace
@@ -128,20 +154,21 @@ std::optional<platform::Error> write_window_state_file(const std::filesystem::pa
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) return platform::Error{"cannot create " + file.parent_path().string() + ": " + error.message()};
 
-  FolderLock folder(file.parent_path());
-  if (folder.try_exclusive()) remove_leftover_temporaries(file);
+  const Replaced replaced = replaced_by_write(file);
+  FolderLock folder(replaced.file.parent_path());
+  if (folder.try_exclusive()) remove_leftover_temporaries(replaced.file);
   folder.shared();
 
-  // Whatever stands at the name, the rename below replaces it: a named pipe or a device left
-  // there becomes the regular file that the next start reads. Nothing is ever opened at the
+  // Whatever else stands at the name, the rename below replaces it: a named pipe or a device
+  // left there becomes the regular file that the next start reads. Nothing is ever opened at the
   // name itself, so a pipe cannot block the write. A folder there makes the rename fail.
-  std::string temporary = file.string() + std::string(temporary_suffix);
+  std::string temporary = replaced.file.string() + std::string(temporary_marker) + std::string(temporary_random);
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return system_error("cannot create a file beside " + file.string());
+  if (fd < 0) return system_error("cannot create a file beside " + replaced.file.string());
   // Flushed before the rename, so a crash leaves the old file or the whole new one.
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
+  const bool written = write_all(fd, text) && (!replaced.mode || ::fchmod(fd, *replaced.mode) == 0) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
+  if (!written || !closed || ::rename(temporary.c_str(), replaced.file.c_str()) != 0) {
     auto failure = system_error("cannot write " + file.string());
     ::unlink(temporary.c_str());
     return failure;

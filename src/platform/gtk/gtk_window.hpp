@@ -42,8 +42,6 @@ class GtkWindowHost final : public Window {
 
   void schedule_report();
   void report_geometry();
-  // The frame's top-left corner in logical pixels.
-  static GdkPoint frame_origin(GdkWindow* gdk_window);
   int scale() const;
   bool has_state(GdkWindowState state) const;
 

@@ -17,13 +17,6 @@ int logical(std::int64_t physical, int scale) { return static_cast<int>(physical
 
 }  // namespace
 
-GdkPoint GtkWindowHost::frame_origin(GdkWindow* gdk_window) {
-  if (const auto origin = x11_frame_origin(gdk_window)) return *origin;
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(gdk_window, &frame);
-  return GdkPoint{frame.x, frame.y};
-}
-
 int GtkWindowHost::scale() const { return std::max(gtk_widget_get_scale_factor(GTK_WIDGET(window_)), 1); }
 
 bool GtkWindowHost::has_state(GdkWindowState state) const {

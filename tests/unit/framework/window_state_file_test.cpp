@@ -1,6 +1,7 @@
 // The window-state file: what the strict reader accepts and refuses, that it reads only a regular
 // file of bounded length, the exact text the writer makes, writing that never leaves half a file,
-// and the removal of temporary files left by runs that died before their rename.
+// goes through a link and keeps the mode, and the removal of the writer's own temporary files
+// left by runs that died before their rename.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -313,13 +314,13 @@ TEST(WindowStateWriter, RemovesTemporaryFilesLeftByDeadRunsButNotThoseBeingWritt
   testing::TemporaryFolder folder;
   const auto file = folder.path() / ".window-state.json";
   // What runs killed between writing and renaming leave, and names that only look alike.
-  for (const char* name : {".window-state.json.aB3xY9", ".window-state.json.000000", ".window-state.json.bak",
-                           ".window-state.json.aB3xY9z", ".window-state.json.aB3-Y9", "other.json.aB3xY9"}) {
+  for (const char* name : {".window-state.json.qiv-tmp-aB3xY9", ".window-state.json.qiv-tmp-000000",
+                           ".window-state.json.bak", "other.json.qiv-tmp-aB3xY9"}) {
     write_text(folder.path() / name, "{\"half");
   }
-  std::filesystem::create_directory(folder.path() / ".window-state.json.folder");
-  const std::vector<std::string> unrelated{".window-state.json.aB3-Y9", ".window-state.json.aB3xY9z",
-                                           ".window-state.json.bak", ".window-state.json.folder", "other.json.aB3xY9"};
+  std::filesystem::create_directory(folder.path() / ".window-state.json.qiv-tmp-folder");
+  const std::vector<std::string> unrelated{".window-state.json.bak", ".window-state.json.qiv-tmp-folder",
+                                           "other.json.qiv-tmp-aB3xY9"};
 
   // Another instance is writing: its lock on the folder says a temporary file may be its own,
   // so none is removed, and this write still goes through.
@@ -341,6 +342,133 @@ TEST(WindowStateWriter, RemovesTemporaryFilesLeftByDeadRunsButNotThoseBeingWritt
   EXPECT_EQ(names_in(folder.path()), expected);
   EXPECT_EQ(contents(file), "{\n}");
 }
+
+// Names beside the file that this writer never makes: a user's copies, an editor's backup, and
+// names one letter off the writer's own. Each stays through a write that removes a stale
+// temporary file of the writer's own beside it.
+class NeighbourTable : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NeighbourTable, StaysWhileAStaleTemporaryGoes) {
+  testing::TemporaryFolder folder;
+  const auto file = folder.path() / ".window-state.json";
+  write_text(folder.path() / GetParam(), "{\"kept\": true}");
+  write_text(folder.path() / ".window-state.json.qiv-tmp-Q7zK2a", "{\"half");
+  ASSERT_FALSE(framework::write_window_state_file(file, "{}"));
+  std::vector<std::string> expected{".window-state.json", GetParam()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(folder.path()), expected);
+  EXPECT_EQ(contents(folder.path() / GetParam()), "{\"kept\": true}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NeighbourTable,
+                         ::testing::Values(".window-state.json.backup", ".window-state.json.BACKUP",
+                                           ".window-state.json.Backup", ".window-state.json.aB3xY9",
+                                           ".window-state.json.000000", ".window-state.json~",
+                                           ".window-state.json.bak", ".window-state.json.qiv-tmp-aB3xY",
+                                           ".window-state.json.qiv-tmp-aB3xY9z", ".window-state.json.QIV-TMP-aB3xY9",
+                                           ".window-state.json.Qiv-Tmp-aB3xY9", ".window-state.json.qiv-tmp-aB3-Y9",
+                                           ".window-state.json.qiv-tmp-", ".window-state.json.qiv-tmpaB3xY9",
+                                           "window-state.json.qiv-tmp-aB3xY9", ".window-state.json.qiv-tmp-aB3xY9.json",
+                                           "x.window-state.json.qiv-tmp-aB3xY9"));
+
+// What stands at the file's name before a write, and what the write leaves there: the kind of
+// entry at the name, and the file that holds the new text with its mode.
+struct WriteCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& at)> make;
+  bool link_stays;                   // the name is still the link it was
+  std::string written;               // the file, relative to the folder, that holds the new text
+  mode_t mode;                       // and its mode
+  std::vector<std::string> others;   // the other files, relative to the folder, and their text
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
+class WriterTable : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriterTable, ReplacesTheFileThroughALinkAndKeepsItsMode) {
+  testing::TemporaryFolder folder;
+  const auto home = folder.path() / "home";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(folder.path() / "dotfiles" / "qiv");
+  const auto file = home / ".window-state.json";
+  GetParam().make(file);
+  ASSERT_FALSE(framework::write_window_state_file(file, "{\"new\": 1}"));
+
+  EXPECT_EQ(std::filesystem::is_symlink(file), GetParam().link_stays);
+  const auto written = folder.path() / GetParam().written;
+  struct stat status {};
+  ASSERT_EQ(::lstat(written.c_str(), &status), 0) << written;
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, GetParam().mode);
+  EXPECT_EQ(contents(written), "{\"new\": 1}");
+  EXPECT_EQ(contents(file), "{\"new\": 1}");
+
+  // Nothing else changed, and no temporary file is left in either folder.
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+    if (entry.path() == written || entry.path() == file) continue;
+    const std::string name = entry.path().lexically_relative(folder.path()).string();
+    if (entry.is_symlink()) {
+      found.push_back(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+    } else if (entry.is_regular_file()) {
+      found.push_back(name + ": " + contents(entry.path()));
+    } else if (!entry.is_directory()) {
+      found.push_back(name + ": not a file");
+    }
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, GetParam().others);
+}
+
+// write_mode_file AT TEXT MODE: a regular file with this text and mode.
+void write_mode_file(const std::filesystem::path& at, const std::string& text, mode_t mode) {
+  write_text(at, text);
+  ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterTable,
+    ::testing::Values(
+        WriteCase{"missing", [](const auto&) {}, false, "home/.window-state.json", 0600, {}},
+        WriteCase{"regular_file_0600", [](const auto& at) { write_mode_file(at, "{}", 0600); }, false,
+                  "home/.window-state.json", 0600, {}},
+        WriteCase{"regular_file_0644", [](const auto& at) { write_mode_file(at, "{}", 0644); }, false,
+                  "home/.window-state.json", 0644, {}},
+        WriteCase{"read_only_file", [](const auto& at) { write_mode_file(at, "{}", 0440); }, false,
+                  "home/.window-state.json", 0440, {}},
+        WriteCase{"link_to_regular_file_in_another_folder",
+                  [](const auto& at) {
+                    write_mode_file(at.parent_path() / "../dotfiles/qiv/window-state.json", "{}", 0640);
+                    std::filesystem::create_symlink("../dotfiles/qiv/window-state.json", at);
+                  },
+                  true, "dotfiles/qiv/window-state.json", 0640, {}},
+        WriteCase{"link_to_a_link_to_regular_file",
+                  [](const auto& at) {
+                    write_mode_file(at.parent_path() / "../dotfiles/qiv/window-state.json", "{}", 0604);
+                    std::filesystem::create_symlink("qiv/window-state.json", at.parent_path() / "../dotfiles/current");
+                    std::filesystem::create_symlink(at.parent_path() / "../dotfiles/current", at);
+                  },
+                  true, "dotfiles/qiv/window-state.json", 0604, {"dotfiles/current -> qiv/window-state.json"}},
+        WriteCase{"link_beside_a_stale_temporary_of_its_target",
+                  [](const auto& at) {
+                    write_mode_file(at.parent_path() / "../dotfiles/qiv/window-state.json", "{}", 0600);
+                    write_text(at.parent_path() / "../dotfiles/qiv/window-state.json.qiv-tmp-Q7zK2a", "{\"half");
+                    write_text(at.parent_path() / "../dotfiles/qiv/window-state.json.backup", "{\"old\": 1}");
+                    std::filesystem::create_symlink("../dotfiles/qiv/window-state.json", at);
+                  },
+                  true, "dotfiles/qiv/window-state.json", 0600,
+                  {"dotfiles/qiv/window-state.json.backup: {\"old\": 1}"}},
+        // Other kinds of entry at the name are replaced by a new file, whatever they point to.
+        WriteCase{"dangling_link", [](const auto& at) { std::filesystem::create_symlink("nowhere", at); }, false,
+                  "home/.window-state.json", 0600, {}},
+        WriteCase{"link_to_named_pipe",
+                  [](const auto& at) {
+                    ASSERT_EQ(::mkfifo((at.parent_path() / "pipe").c_str(), 0644), 0);
+                    std::filesystem::create_symlink("pipe", at);
+                  },
+                  false, "home/.window-state.json", 0600, {"home/pipe: not a file"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowStateWriter, WritersAtOnceNeverRemoveEachOthersTemporaryFile) {
   testing::TemporaryFolder folder;
