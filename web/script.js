@@ -6,6 +6,7 @@ const STORAGE_KEY = 'qiv-store';
 const CORRUPTED_BACKUP_KEY = 'qiv-corrupted-backup';
 const MAX_UNDO = 50;
 
+// Every change to the store must be reported through storeChanged(key), or the next write is stale.
 let store = {};
 let currentDate = new Date();
 let currentDateKey = '';
@@ -56,8 +57,12 @@ function parseDateKey(dateKey) {
   return localDate(year, month - 1, day);
 }
 
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+// Days of a month (0 to 11) by the calendar alone: no date is made, and no clock change plays a part.
 function daysInMonth(year, monthIndex) {
-  return localDate(year, monthIndex + 1, 0).getDate();
+  if (monthIndex !== 1) return MONTH_DAYS[monthIndex];
+  return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
 }
 
 function isPlainObject(value) {
@@ -456,12 +461,6 @@ function changePeriod(direction) {
   renderCurrentView();
 }
 
-// Days of a month by the calendar alone; the Date constructor would read the years 0 to 99 as 19xx.
-function calendarMonthDays(year, month) {
-  if (month !== 2) return [31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1];
-  return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
-}
-
 const TWO_DIGITS = Array.from({ length: 32 }, (_, n) => pad2(n));
 
 function allCompleted(tasks) {
@@ -489,7 +488,7 @@ function calculateStreak(dateKey) {
         month = 12;
         year -= 1;
       }
-      day = calendarMonthDays(year, month);
+      day = daysInMonth(year, month - 1);
     }
     return `${year}-${TWO_DIGITS[month]}-${TWO_DIGITS[day]}`;
   };
@@ -1448,7 +1447,7 @@ function editTaskInline(id) {
   const startText = task.text;
   const shownText = typeof startText === 'string' ? startText : label.textContent;
   field.value = shownText;
-  const edit = { task, row, label, startText, field };
+  const edit = { task, row, label, startText, field, ended: false };
   inlineEdit = edit;
 
   field.addEventListener('keydown', (event) => {
