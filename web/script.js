@@ -6,6 +6,7 @@ const STORAGE_KEY = 'qiv-store';
 const CORRUPTED_BACKUP_KEY = 'qiv-corrupted-backup';
 const MAX_UNDO = 50;
 
+// Every change to the store must be reported through storeChanged(key), or the next write is stale.
 let store = {};
 let currentDate = new Date();
 let currentDateKey = '';
@@ -13,6 +14,7 @@ let currentTasks = [];
 let selectedTaskId = null;
 let isConfirmOpen = false;
 let currentView = 'day';
+// The last task id counted out; ids the counter cannot give are found among the free ones.
 let globalTaskIdCounter = 0;
 let undoStack = [];
 let redoStack = [];
@@ -55,8 +57,12 @@ function parseDateKey(dateKey) {
   return localDate(year, month - 1, day);
 }
 
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+// Days of a month (0 to 11) by the calendar alone: no date is made, and no clock change plays a part.
 function daysInMonth(year, monthIndex) {
-  return localDate(year, monthIndex + 1, 0).getDate();
+  if (monthIndex !== 1) return MONTH_DAYS[monthIndex];
+  return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
 }
 
 function isPlainObject(value) {
@@ -67,8 +73,8 @@ function isListOfObjects(value) {
   return Array.isArray(value) && value.every(isPlainObject);
 }
 
-// The store's shape, checked in one pass that also finds the largest task id.
-// Returns that id (0 without tasks), or -1 when the value is not a store.
+// The store's shape, checked in one pass that also finds the largest task id below
+// COUNTED_ID_LIMIT. Returns that id (0 without tasks), or -1 when the value is not a store.
 function checkStoreShape(value) {
   if (!isPlainObject(value)) return -1;
   let largestId = 0;
@@ -86,7 +92,7 @@ function checkStoreShape(value) {
       const task = tasks[i];
       if (!isPlainObject(task)) return -1;
       const id = Number(task.id);
-      if (id > largestId && Number.isFinite(id)) largestId = id;
+      if (id > largestId && id < COUNTED_ID_LIMIT) largestId = id;
     }
   }
   return largestId;
@@ -117,7 +123,7 @@ function loadStore() {
     }
     return {};
   }
-  if (largestId > globalTaskIdCounter) globalTaskIdCounter = largestId;
+  raiseTaskIdCounter(largestId);
   return parsed;
 }
 
@@ -180,9 +186,44 @@ function flushStore() {
   updateStats();
 }
 
+// Counting on from the counter gives ids below this limit: each is exact, above every stored
+// id that was counted, and below every id left out of the count, which is at the limit or past it.
+const COUNTED_ID_LIMIT = Number.MAX_SAFE_INTEGER;
+
+// Whole numbers that tasks hold, gathered once counting has run out; a store that comes in whole
+// drops them. freeTaskIdCursor is the last id given out that way, so that, as with the counter,
+// no id is given out twice in one load.
+let heldTaskIds = null;
+let freeTaskIdCursor = 0;
+
+// Raises the counter to a store's largest counted id, a fraction to the whole number below it,
+// after that store has come in whole.
+function raiseTaskIdCounter(largestId) {
+  const whole = Math.floor(largestId);
+  if (whole > globalTaskIdCounter) globalTaskIdCounter = whole;
+  heldTaskIds = null;
+}
+
 function nextTaskId() {
-  globalTaskIdCounter += 1;
-  return globalTaskIdCounter;
+  if (globalTaskIdCounter + 1 < COUNTED_ID_LIMIT) {
+    globalTaskIdCounter += 1;
+    return globalTaskIdCounter;
+  }
+  return freeTaskId();
+}
+
+// The smallest whole number above the last one given out that no task holds. Tasks only get ids
+// here or from the counter, so those gathered stay held until the store is replaced.
+function freeTaskId() {
+  if (heldTaskIds === null) {
+    heldTaskIds = new Set();
+    for (const key of Object.keys(store)) {
+      for (const task of getDateTasks(key) || []) heldTaskIds.add(Number(task.id));
+    }
+    for (const task of currentTasks) heldTaskIds.add(Number(task.id));
+  }
+  do freeTaskIdCursor += 1; while (heldTaskIds.has(freeTaskIdCursor));
+  return freeTaskIdCursor;
 }
 
 function generateRecurringId() {
@@ -420,12 +461,6 @@ function changePeriod(direction) {
   renderCurrentView();
 }
 
-// Days of a month by the calendar alone; the Date constructor would read the years 0 to 99 as 19xx.
-function calendarMonthDays(year, month) {
-  if (month !== 2) return [31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1];
-  return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
-}
-
 const TWO_DIGITS = Array.from({ length: 32 }, (_, n) => pad2(n));
 
 function allCompleted(tasks) {
@@ -453,7 +488,7 @@ function calculateStreak(dateKey) {
         month = 12;
         year -= 1;
       }
-      day = calendarMonthDays(year, month);
+      day = daysInMonth(year, month - 1);
     }
     return `${year}-${TWO_DIGITS[month]}-${TWO_DIGITS[day]}`;
   };
@@ -967,8 +1002,7 @@ function storeOfSnapshot(snapshot, present) {
       setOwnMember(read, key, value);
     }
   }
-  const largestId = checkStoreShape(read);
-  if (largestId > globalTaskIdCounter) globalTaskIdCounter = largestId;
+  raiseTaskIdCounter(checkStoreShape(read));
   return restored;
 }
 
@@ -1434,7 +1468,7 @@ function editTaskInline(id) {
   const startText = task.text;
   const shownText = typeof startText === 'string' ? startText : label.textContent;
   field.value = shownText;
-  const edit = { task, row, label, startText, field };
+  const edit = { task, row, label, startText, field, ended: false };
   inlineEdit = edit;
 
   field.addEventListener('keydown', (event) => {
@@ -1937,9 +1971,10 @@ function checkBackupText(text) {
   if (fault !== undefined) return { reason: fault };
   const largestId = giveTasksOwnIds(candidate);
   let counter = versioned && typeof doc.globalTaskIdCounter === 'number' ? doc.globalTaskIdCounter : 0;
-  if (!(counter < FIRST_UNCOUNTABLE_ID - 1)) counter = 0;
-  // A counter below the ids it came with would hand out ids that tasks already hold.
-  return { store: candidate, counter: Math.max(counter, largestId) };
+  if (!(counter < COUNTED_ID_LIMIT)) counter = 0;
+  // A counter below the ids it came with would hand out ids that tasks already hold; one between
+  // two whole numbers would hand out fractions.
+  return { store: candidate, counter: Math.floor(Math.max(counter, largestId)) };
 }
 
 // Rows, ticks and deletes find a task by its id, so two tasks must never share one. A repeated id
@@ -1989,6 +2024,7 @@ function replaceStore({ store: imported, counter }) {
   pushUndo();
   store = imported;
   globalTaskIdCounter = counter;
+  heldTaskIds = null;
   syncDateKey();
   saveStore();
   if (currentView === 'day') loadDate(currentDateKey);

@@ -6,8 +6,14 @@
 // local-time dates, the import's id check always takes its two passes, and undo, redo and
 // "Mark all" replay every row's entrance and tick.
 function putBackEarlierPaths() {
-  window.saveMember = () => saveStore();
-  window.calculateStreak = (dateKey) => {
+  // A name that the page no longer has would take the earlier path beside the present code, and
+  // the "earlier" figure would measure the present one.
+  const putBack = (name, earlier) => {
+    if (typeof window[name] !== 'function') throw new Error(`the page has no function ${name} to put its earlier path in place of`);
+    window[name] = earlier;
+  };
+  putBack('saveMember', () => saveStore());
+  putBack('calculateStreak', (dateKey) => {
     let count = 0;
     let cursor = parseDateKey(dateKey);
     for (;;) {
@@ -16,9 +22,9 @@ function putBackEarlierPaths() {
       count += 1;
       cursor = addDays(cursor, -1);
     }
-  };
-  window.risingLargestId = () => null;
-  window.redrawTasksInPlace = (tasks) => renderTasks(tasks);
+  });
+  putBack('risingLargestId', () => null);
+  putBack('redrawTasksInPlace', (tasks) => renderTasks(tasks));
 }
 
 // An initScript for start-up: once the page's script has run, the earlier start-up's extra work

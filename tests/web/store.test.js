@@ -118,6 +118,73 @@ test('task ids continue from the largest stored id, which a reload hands out aga
   assert.deepEqual((await app.rows()).map((r) => [r.id, r.text]), [[42, 'Again']]);
 });
 
+test('new task ids are whole numbers that no task holds, whatever the largest id that start-up, an import or an undo brings', async (t) => {
+  const open = (id, text) => ({ id, text, completed: false });
+  // Each store holds a low id just above the counter an import leaves, and the largest id.
+  const LARGEST = [
+    ['2^53 - 1', 2 ** 53 - 1],
+    ['2^53', 2 ** 53],
+    ['1e21', 1e21],
+    ['1.5e300', 1.5e300],
+    ['a fraction', 7.5],
+    ['a negative', -3],
+  ];
+  const storeWith = (largest) => ({ '2025-01-08': { tasks: [open(largest > 0 ? 2 : largest - 2, 'Low'), open(largest, 'Top')] } });
+  const confirmImport = async (app, file) => {
+    await hookBackupFiles(app);
+    await importBackup(app, JSON.stringify(file));
+    await app.page.click('#confirm-delete');
+  };
+  // [way, how the page comes to hold the store, whether the stored ids are the store's own]
+  const WAYS = [
+    ['start-up', (st, stored) => qiv.open(st, { storage: { [STORE_KEY]: stored } }), true],
+    // The import gives ids too large to count on new ones of its own.
+    ['import', async (st, stored) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: { '2025-01-08': { tasks: [open(1, 'Before')] } } } });
+      const largest = stored['2025-01-08'].tasks[1].id;
+      await confirmImport(app, { version: 2, globalTaskIdCounter: largest, store: stored });
+      return app;
+    }, false],
+    // The import sets the counter down to its file's; the undo brings the store's ids back.
+    ['undo', async (st, stored) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: stored } });
+      await confirmImport(app, { version: 2, globalTaskIdCounter: 1, store: { '2025-01-08': { tasks: [open(1, 'Only')] } } });
+      await app.page.click('#undo-btn');
+      return app;
+    }, true],
+  ];
+  const idsOf = (stored) => Object.values(stored).flatMap((entry) => entry.tasks.map((task) => task.id));
+  for (const [way, start, keepsIds] of WAYS) {
+    for (const [label, largest] of LARGEST) {
+      // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+      await t.test(`${way}, largest ${label}`, async (st) => {
+        const name = `${way}, largest ${label}`;
+        const stored = storeWith(largest);
+        const app = await start(st, stored);
+        const before = await app.readStore();
+        if (keepsIds) assert.deepEqual(before, stored, name);
+
+        await app.addTask('First new');
+        await app.addTask('Second new');
+        const added = (await app.rows()).slice(-2).map((r) => r.id);
+        for (const id of added) assert.ok(Number.isSafeInteger(id) && id > 0, `${name}: ${id} is a whole number`);
+        const all = idsOf(await app.readStore());
+        assert.equal(new Set(all).size, all.length, `${name}: every id once in ${all}`);
+
+        await app.row('First new').locator('.task-delete').click();
+        await app.page.click('#confirm-delete');
+        const expected = { ...before, '2025-01-08': { tasks: [...before['2025-01-08'].tasks, open(added[1], 'Second new')] } };
+        const rows = expected['2025-01-08'].tasks.map((task) => [task.id, task.text]);
+        assert.deepEqual(await app.readStore(), expected, name);
+        assert.deepEqual((await app.rows()).map((r) => [r.id, r.text]), rows, name);
+        await app.reload();
+        assert.deepEqual(await app.readStore(), expected, `${name}, reloaded`);
+        assert.deepEqual((await app.rows()).map((r) => [r.id, r.text]), rows, `${name}, reloaded`);
+      });
+    }
+  }
+});
+
 test('rule ids count on from the load time in milliseconds', async (t) => {
   const app = await qiv.open(t);
   await app.addTask('One', 'daily');

@@ -114,6 +114,9 @@ class Page {
     this.handle = handle;
     this.report = report;
     this.pointer = { x: 0, y: 0 };
+    // A function run in the page before each pointer action on an element: the page's own reason
+    // to wait (text), or null. The page's helpers set it.
+    this.pointerHold = null;
     this.keyboard = {
       press: (key) => this.pressKey(key),
       down: (key) => this.keyActions([keyDown(keyValue(key))]),
@@ -244,8 +247,9 @@ class Page {
     const last = this.session.lastClick;
     const avoid = this.session.multiClickMs && !options.move && last && Date.now() < last.at + this.session.multiClickMs + 20
       ? { x: last.x, y: last.y } : null;
+    const hold = this.pointerHold ? this.pointerHold.toString() : 'null';
     const point = await this.poll('pointer action', () => this.script(
-      'return __qiv.actionPoint(arguments[0], arguments[1], arguments[2], arguments[3]);', [chain, options.position || null, !options.move, avoid],
+      `return __qiv.actionPoint(arguments[0], arguments[1], arguments[2], arguments[3], ${hold});`, [chain, options.position || null, !options.move, avoid],
     ));
     const x = Math.round(point.x);
     const y = Math.round(point.y);

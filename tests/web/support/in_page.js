@@ -82,7 +82,8 @@ function single(chain) {
 // frames, enabled (if asked) and the topmost element at that point: { x, y } or { wait } / { fail }.
 // `avoid` is the spot of a click that the engine may still count together with this one: a click
 // at the middle near it moves, where it can, to a spot of the same target far enough away.
-async function actionPoint(chain, position, needEnabled, avoid) {
+// `hold(element)`, where given, is the page's own reason to wait before an action, or null.
+async function actionPoint(chain, position, needEnabled, avoid, hold) {
   const target = single(chain);
   if (!target.element) return target;
   const { element, name } = target;
@@ -103,12 +104,8 @@ async function actionPoint(chain, position, needEnabled, avoid) {
   const x = rect.left + (position ? position.x : rect.width / 2);
   const y = rect.top + (position ? position.y : rect.height / 2);
   if (moved) return { wait: `${name} is still moving` };
-  // The date line takes its new text 300 ms after a step, and its new width moves the buttons
-  // beside it: a press then could land on the button and its release beside it. A paused clock
-  // fires no timer until the driver runs it, so nothing moves there.
-  if (element.closest('.date-nav') && document.querySelector('#current-date-text.fading') && !window.__qivClock) {
-    return { wait: 'the date line is about to take its new text, which moves the buttons beside it' };
-  }
+  const held = hold ? hold(element) : null;
+  if (held) return { wait: held };
   const hit = document.elementFromPoint(x, y);
   if (!hit || !(hit === element || element.contains(hit))) {
     const what = hit ? `<${hit.tagName.toLowerCase()}${hit.id ? `#${hit.id}` : ''}${hit.className && typeof hit.className === 'string' ? `.${hit.className.trim().split(/\s+/).join('.')}` : ''}>` : 'nothing';

@@ -64,8 +64,20 @@ function writeStorage(entries) {
   }
 }
 
+// Runs in the page before a pointer action on `element`. The date line takes its new text 300 ms
+// after a step, and its new width moves the buttons beside it: a press then could land on the
+// button and its release beside it. A paused clock fires no timer until the driver runs it, so
+// nothing moves there.
+function dateLineHold(element) {
+  if (element.closest('.date-nav') && document.querySelector('#current-date-text.fading') && !window.__qivClock) {
+    return 'the date line is about to take its new text, which moves the buttons beside it';
+  }
+  return null;
+}
+
 class QivPage {
   constructor(page, server, timeZone) {
+    page.pointerHold = dateLineHold;
     this.page = page;
     this.report = page.report;
     this.server = server;
