@@ -1518,8 +1518,13 @@ function endInlineEdit(edit) {
 // Ends an open edit in `row` as taking the focus from its field does. Moving a row takes the focus
 // from the field inside it without a blur on WebKitGTK, which would leave the edit open for good.
 function endInlineEditIn(row) {
+  if (inlineEdit && inlineEdit.row === row) endOpenInlineEdit();
+}
+
+// The same for the open edit wherever it is. A page that is left gets no blur either.
+function endOpenInlineEdit() {
   const edit = inlineEdit;
-  if (!edit || edit.row !== row) return;
+  if (!edit) return;
   if (document.activeElement === edit.field) edit.field.blur();
   endInlineEdit(edit);
 }
@@ -2083,7 +2088,14 @@ setupConfirmDialog();
 setupDragAndDrop();
 setupKeyboardShortcuts();
 setupViews();
-window.addEventListener('pagehide', flushStore);
+// Leaving the page (a reload, or the window closing, which runs beforeunload only) ends an open
+// edit by its own rule and writes what still waits for its frame.
+function leavePage() {
+  endOpenInlineEdit();
+  flushStore();
+}
+window.addEventListener('beforeunload', leavePage);
+window.addEventListener('pagehide', leavePage);
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') flushStore();
 });

@@ -81,7 +81,7 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
   auto profile = prepare_profile_folder(platform_.local_data_folder(), context_.config.identifier);
   if (!profile) return profile.error();
 
-  auto made = std::make_unique<OpenWindow>(settings.label, *this);
+  auto made = std::make_unique<OpenWindow>(settings.label, *this, platform_);
   auto window = platform_.create_window(window_options(settings, icon_of(context_.default_window_icon)), *made);
   if (!window) return window.error();
   made->window = std::move(window.value());

@@ -32,6 +32,7 @@ class ForwardingWindow : public Window {
   std::optional<Error> maximize() override { return inner_->maximize(); }
   std::optional<Error> set_fullscreen(bool fullscreen) override { return inner_->set_fullscreen(fullscreen); }
   std::optional<Error> focus() override { return inner_->focus(); }
+  void close() override { inner_->close(); }
 
  protected:
   Window& inner() { return *inner_; }
@@ -65,6 +66,9 @@ class ForwardingPlatform : public Platform {
   }
   int run_event_loop(std::function<void()> ready) override { return inner_->run_event_loop(std::move(ready)); }
   void exit_event_loop(int code) override { inner_->exit_event_loop(code); }
+  std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override {
+    return inner_->start_timer(delay, std::move(fire));
+  }
   void open_with_default_handler(const std::string& address, HandlerDone done) override {
     inner_->open_with_default_handler(address, std::move(done));
   }

@@ -2,6 +2,7 @@
 // The seam: every service of the operating system and the web-view runtime that the framework uses.
 // One backend implements it (src/platform/<name>/); make_platform() in that backend picks it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,12 @@ struct RuntimeDescription {
   // Completes "Make sure it is installed or ...": a link or a package to install.
   std::string obtain_text;
   std::optional<std::string> obtain_link;
+};
+
+// One call that the event loop makes later; dropping the timer before then cancels it.
+class Timer {
+ public:
+  virtual ~Timer() = default;
 };
 
 class Platform {
@@ -69,6 +76,9 @@ class Platform {
   // given to exit_event_loop.
   virtual int run_event_loop(std::function<void()> ready) = 0;
   virtual void exit_event_loop(int code) = 0;
+  // Calls `fire` once, on the main thread, when `delay` has passed; the timer may be dropped
+  // from inside `fire`.
+  virtual std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
 
   // Handing things to the programs the user chose for them. Neither waits for the program: `done`
   // is called later on the main thread, with the failure if the handler could not be started.

@@ -70,6 +70,10 @@ class WebView {
  public:
   virtual ~WebView() = default;
   virtual void navigate(const std::string& url) = 0;
+  // Lets the page finish before the view goes: its handlers of the page's leaving run, without a
+  // question to the user, and `finished` is called on the main thread once they have. A page
+  // that never answers never calls it, and neither does a view destroyed first.
+  virtual void close_page(std::function<void()> finished) = 0;
 };
 
 }  // namespace qiv::platform

@@ -66,6 +66,9 @@ class Window {
   virtual std::optional<Error> maximize() = 0;
   virtual std::optional<Error> set_fullscreen(bool fullscreen) = 0;
   virtual std::optional<Error> focus() = 0;
+  // Destroys the window with its web view now; the listener hears destroyed(). Harmless once
+  // the window is gone.
+  virtual void close() = 0;
 };
 
 }  // namespace qiv::platform

@@ -200,6 +200,27 @@ test('an edit ends on Enter, Escape or leaving the field; only a changed, non-em
   }
 });
 
+test('leaving the page ends an open edit by its own rule: a changed text is kept, a blank one is not', async (t) => {
+  const cases = [
+    ['typed at its end', async (app) => {
+      await app.page.keyboard.press('End');
+      await app.page.keyboard.type(' edited');
+    }, 'Plain edited'],
+    ['blanked', (app) => app.page.fill('#task-list .inline-edit', '   '), 'Plain'],
+  ];
+  const app = await qiv.open(t, mixedDay());
+  for (const [name, change, kept] of cases) {
+    await app.restart(mixedDay());
+    await openMenu(app, 'Plain');
+    await choose(app, 'Edit');
+    await change(app);
+    assert.equal(await app.page.$$eval('.inline-edit', (els) => els.length), 1, `${name}: the edit is open`);
+    await app.reload();
+    assert.deepEqual(await app.rowTexts(), [kept, 'Water', 'Orphan'], name);
+    assert.equal((await app.readStore())['2025-01-08'].tasks[0].text, kept, name);
+  }
+});
+
 test('an edit stores its text as it is written, with markup characters shown as typed', async (t) => {
   const text = '<img src=x onerror="window.hit=1"> & "quoted" <b>';
   const app = await qiv.open(t, mixedDay());

@@ -4,6 +4,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/gtk/error_dialog.hpp"
@@ -27,6 +28,31 @@ bool GtkPlatform::fill_random(std::span<std::uint8_t> buffer) {
 }
 
 namespace {
+
+// A GLib timeout source, removed when the timer is dropped before it fires.
+class GtkTimer final : public Timer {
+ public:
+  GtkTimer(std::chrono::milliseconds delay, std::function<void()> fire)
+      : fire_(std::move(fire)),
+        source_(g_timeout_add(static_cast<guint>(std::max<std::chrono::milliseconds::rep>(delay.count(), 0)),
+                              on_fire, this)) {}
+  ~GtkTimer() override {
+    if (source_) g_source_remove(source_);
+  }
+
+ private:
+  static gboolean on_fire(gpointer self) {
+    auto* timer = static_cast<GtkTimer*>(self);
+    timer->source_ = 0;
+    // The call may drop the timer, so nothing of it is touched afterwards.
+    auto fire = std::move(timer->fire_);
+    fire();
+    return G_SOURCE_REMOVE;
+  }
+
+  std::function<void()> fire_;
+  guint source_;
+};
 
 std::optional<std::filesystem::path> folder_or_none(const char* folder) {
   if (!folder || !*folder) return std::nullopt;
@@ -96,6 +122,10 @@ gboolean GtkPlatform::run_ready(gpointer self) {
 void GtkPlatform::exit_event_loop(int code) {
   exit_code_ = code;
   if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+std::unique_ptr<Timer> GtkPlatform::start_timer(std::chrono::milliseconds delay, std::function<void()> fire) {
+  return std::make_unique<GtkTimer>(delay, std::move(fire));
 }
 
 }  // namespace qiv::platform::gtk

@@ -23,6 +23,7 @@ class GtkPlatform final : public Platform {
                                                 WindowListener& listener) override;
   int run_event_loop(std::function<void()> ready) override;
   void exit_event_loop(int code) override;
+  std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override;
   // In desktop_handlers.cpp.
   void open_with_default_handler(const std::string& address, HandlerDone done) override;
   void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override;

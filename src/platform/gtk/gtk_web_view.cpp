@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_web_view.hpp"
 
+#include <utility>
+
 #include "platform/gtk/bridge_channel.hpp"
 
 namespace qiv::platform::gtk {
@@ -28,6 +30,14 @@ void keep_zoom_at_one(GObject* view, GParamSpec*, gpointer) {
 // The web view's own menu minus the developer entries, which the settings already leave out.
 gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                              gpointer) {
+  return TRUE;
+}
+
+// A page that asks to be kept when it is left asks nobody: WebKitGTK would show its question,
+// and the view goes anyway.
+gboolean leave_without_asking(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
   return TRUE;
 }
 
@@ -86,6 +96,8 @@ GtkWebView::GtkWebView(GtkWindow* window, WebKitWebContext* context,
     g_signal_connect(view_, "drag-leave", G_CALLBACK(refuse_outside_leave), nullptr);
     g_signal_connect(view_, "drag-data-received", G_CALLBACK(refuse_outside_data), nullptr);
   }
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(leave_without_asking), nullptr);
+  g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
   g_signal_connect(view_, "destroy", G_CALLBACK(forget_widget), this);
   if (options.downloads) downloads_ = std::make_unique<DownloadSaver>(context, view_, *options.downloads);
 
@@ -99,6 +111,18 @@ GtkWebView::~GtkWebView() {
 }
 
 void GtkWebView::forget_widget(GtkWidget*, gpointer self) { static_cast<GtkWebView*>(self)->view_ = nullptr; }
+
+// try_close runs the page's beforeunload handlers and then emits "close", which the page's own
+// window.close() can emit too: only a close that waits is finished by it.
+void GtkWebView::close_page(std::function<void()> finished) {
+  if (!view_) return finished();
+  page_finished_ = std::move(finished);
+  webkit_web_view_try_close(view_);
+}
+
+void GtkWebView::on_close(WebKitWebView*, gpointer self) {
+  if (auto finished = std::exchange(static_cast<GtkWebView*>(self)->page_finished_, nullptr)) finished();
+}
 
 void GtkWebView::navigate(const std::string& url) {
   if (view_) webkit_web_view_load_uri(view_, url.c_str());

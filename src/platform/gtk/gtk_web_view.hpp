@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/gtk/download_saver.hpp"
@@ -18,12 +19,15 @@ class GtkWebView final : public WebView {
   ~GtkWebView() override;
 
   void navigate(const std::string& url) override;
+  void close_page(std::function<void()> finished) override;
 
  private:
   static void forget_widget(GtkWidget* widget, gpointer self);
+  static void on_close(WebKitWebView* view, gpointer self);
 
   WebKitWebView* view_ = nullptr;  // null once GTK has destroyed it with its window
   std::unique_ptr<DownloadSaver> downloads_;
+  std::function<void()> page_finished_;  // set while a close waits for the page
 };
 
 }  // namespace qiv::platform::gtk

@@ -89,7 +89,12 @@ void GtkWindowHost::show(bool focus) {
 
 gboolean GtkWindowHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkWindowHost*>(self)->listener_.close_requested();
-  return FALSE;  // let GTK destroy the window
+  return TRUE;  // the window stays until close(): its page may finish first
+}
+
+void GtkWindowHost::close() {
+  // GTK holds the widget while it emits a signal, so this may run inside its delete-event.
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 gboolean GtkWindowHost::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {

@@ -32,6 +32,7 @@ class GtkWindowHost final : public Window {
   std::optional<Error> maximize() override;
   std::optional<Error> set_fullscreen(bool fullscreen) override;
   std::optional<Error> focus() override;
+  void close() override;
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "context/context_builder.hpp"
@@ -31,14 +33,20 @@ class ApplicationTest : public ::testing::Test {
   // says, then closes the window.
   platform::Result<int> run(std::optional<std::string> second_setup_error = std::nullopt,
                             std::function<void(FakeWindow&)> before_close = {}) {
+    return run_as([before_close](FakePlatform& fake) {
+      if (before_close) before_close(*fake.windows.at(0));
+      fake.windows.at(0)->close();
+    }, std::move(second_setup_error));
+  }
+
+  // The same with the fake user doing all of `user` inside the event loop.
+  platform::Result<int> run_as(std::function<void(FakePlatform&)> user,
+                               std::optional<std::string> second_setup_error = std::nullopt) {
     framework::Builder builder(platform);
     builder.add_component(std::make_unique<RecordingComponent>("first", log));
     builder.add_component(std::make_unique<RecordingComponent>("updater", log, second_setup_error));
     builder.add_component(std::make_unique<RecordingComponent>("third", log));
-    platform.user = [before_close](FakePlatform& fake) {
-      if (before_close) before_close(*fake.windows.at(0));
-      fake.windows.at(0)->close();
-    };
+    platform.user = std::move(user);
     return std::move(builder).run(qiv_lib::run_inner(context::packed_asset_table()));
   }
 
@@ -74,6 +82,58 @@ TEST_F(ApplicationTest, StartUpRunsInItsOrderAndTheLastClosedWindowEndsTheLoopWi
   EXPECT_THAT(platform.calls, ElementsAre("make_event_loop", "web_runtime_available", "run_event_loop",
                                           "create_window", "exit_event_loop 0"));
 }
+
+// A close waits for the page to finish leaving, but not past a short bound: whichever of the two
+// comes first closes the window, once, and the other changes nothing.
+struct PageLeaving {
+  const char* name;
+  std::function<void(FakePlatform&, FakeWindow&)> first;
+  std::function<void(FakePlatform&, FakeWindow&)> then;
+};
+
+void PrintTo(const PageLeaving& leaving, std::ostream* out) { *out << leaving.name; }
+
+class PageLeavingTest : public ApplicationTest, public ::testing::WithParamInterface<PageLeaving> {};
+
+TEST_P(PageLeavingTest, TheWindowClosesOnceWhenThePageHasFinishedOrTheBoundHasPassed) {
+  const auto count = [](const std::vector<std::string>& items, const std::string& item) {
+    return std::count(items.begin(), items.end(), item);
+  };
+  auto result = run_as([&](FakePlatform& fake) {
+    FakeWindow& window = *fake.windows.at(0);
+    window.page_finishes_at_once = false;
+    window.close();
+    window.close();  // pressed again while the page finishes
+    // The components heard the request while the window stands; the page was asked once.
+    EXPECT_FALSE(window.destroyed);
+    EXPECT_EQ(count(log, "first close requested main"), 1);
+    EXPECT_EQ(count(window.operations, "close_page"), 1);
+    ASSERT_EQ(window.page_finishers.size(), 1u);
+    ASSERT_EQ(fake.timers.size(), 1u);
+    EXPECT_GT(fake.timers[0].delay.count(), 0);
+    EXPECT_LE(fake.timers[0].delay, std::chrono::seconds(1));
+    EXPECT_EQ(count(fake.calls, "exit_event_loop 0"), 0);
+
+    GetParam().first(fake, window);
+    EXPECT_TRUE(window.destroyed);
+    EXPECT_EQ(count(fake.calls, "exit_event_loop 0"), 1);
+    GetParam().then(fake, window);
+    EXPECT_EQ(count(window.operations, "close"), 1);
+    EXPECT_EQ(count(fake.calls, "exit_event_loop 0"), 1);
+  });
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result.value(), 0);
+  // The exit hooks still run, where the window state writes its file.
+  EXPECT_THAT(std::vector(log.end() - 3, log.end()), ElementsAre("first exit", "updater exit", "third exit"));
+}
+
+const auto page_finishes = [](FakePlatform&, FakeWindow& window) { window.page_finishers.at(0)(); };
+const auto bound_passes = [](FakePlatform& fake, FakeWindow&) { fake.timers.at(0).pass(); };
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageLeavingTest,
+                         ::testing::Values(PageLeaving{"PageFinishesFirst", page_finishes, bound_passes},
+                                           PageLeaving{"PageAnswersTooLate", bound_passes, page_finishes}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(ApplicationTest, TheMainWindowIsMadeFromTheConfiguration) {
   ASSERT_TRUE(run().ok());

@@ -2,6 +2,7 @@
 // A platform without windows: records what the framework asks of it and lets a test play the
 // user (closing a window) from inside the event loop.
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -45,9 +46,20 @@ struct FakeWindow {
   // Commands report their moves and resizes at once, as some windowing layers do.
   bool reports_at_once = false;
 
+  // The page finishes leaving as soon as it is asked; off, the test finishes it (or never does)
+  // through page_finishers.
+  bool page_finishes_at_once = true;
+  std::vector<std::function<void()>> page_finishers;  // one per close_page
+  bool destroyed = false;
+
   // What the user's Alt+F4 makes the native window report.
-  void close() {
-    listener.close_requested();
+  void close() { listener.close_requested(); }
+
+  // The native window and its web view go, as Window::close makes them.
+  void destroy() {
+    if (destroyed) return;
+    destroyed = true;
+    operations.push_back("close");
     listener.destroyed();
   }
 };
@@ -56,6 +68,11 @@ struct FakeWebView final : platform::WebView {
   explicit FakeWebView(FakeWindow& window) : window(window) {}
   FakeWindow& window;
   void navigate(const std::string& url) override { window.navigations.push_back(url); }
+  void close_page(std::function<void()> finished) override {
+    window.operations.push_back("close_page");
+    if (window.page_finishes_at_once) return finished();
+    window.page_finishers.push_back(std::move(finished));
+  }
 };
 
 // The framework's handle on a FakeWindow.
@@ -111,6 +128,7 @@ class FakeWindowHandle final : public platform::Window {
   std::optional<platform::Error> focus() override {
     return command("focus", [&] { window_.focused = true; });
   }
+  void close() override { window_.destroy(); }
 
  private:
   bool fails(const std::string& operation) const {
@@ -130,6 +148,30 @@ class FakeWindowHandle final : public platform::Window {
   }
 
   FakeWindow& window_;
+};
+
+// A timer that fires only when the test says so; `live` tells whether it is still wanted.
+struct FakeTimer {
+  std::chrono::milliseconds delay;
+  std::function<void()> fire;
+  std::shared_ptr<bool> live = std::make_shared<bool>(true);
+
+  // What the event loop does once the delay has passed: nothing when the timer was dropped.
+  void pass() {
+    if (!*live) return;
+    *live = false;
+    auto call = std::move(fire);
+    call();
+  }
+};
+
+class FakeTimerHandle final : public platform::Timer {
+ public:
+  explicit FakeTimerHandle(std::shared_ptr<bool> live) : live_(std::move(live)) {}
+  ~FakeTimerHandle() override { *live_ = false; }
+
+ private:
+  std::shared_ptr<bool> live_;
 };
 
 class FakePlatform final : public platform::Platform {
@@ -156,6 +198,7 @@ class FakePlatform final : public platform::Platform {
   std::vector<std::string> calls;
   std::vector<platform::ErrorDialog> dialogs;
   std::vector<std::unique_ptr<FakeWindow>> windows;
+  std::vector<FakeTimer> timers;  // every timer started, in order
   bool loop_ran = false;
   // Addresses and items handed to the desktop's programs, in order; the test finishes each one
   // by calling its `done`, as the real handler would later.
@@ -205,6 +248,10 @@ class FakePlatform final : public platform::Platform {
   void exit_event_loop(int code) override {
     calls.push_back("exit_event_loop " + std::to_string(code));
     if (!exit_code_) exit_code_ = code;
+  }
+  std::unique_ptr<platform::Timer> start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override {
+    timers.push_back({delay, std::move(fire)});
+    return std::make_unique<FakeTimerHandle>(timers.back().live);
   }
   void open_with_default_handler(const std::string& address, HandlerDone done) override {
     handed.emplace_back("open " + address, std::move(done));

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# A task's text edited in place and still in its field when the window closes is kept: the page
+# ends the edit before the window goes, whichever way it is closed (the first argument: alt-f4,
+# close-box or wm-close). The process still ends with code 0 after writing the window state, and
+# the next start shows the edited text.
+source "$(dirname "$0")/desktop_lib.sh"
+
+how=${1:?alt-f4, close-box or wm-close}
+task="Call the bank $$"
+STATE="$XDG_CONFIG_HOME/com.quillbarrow.qiv/.window-state.json"
+
+# The inline field's left end in the 900 x 700 window, with the one task's row on top.
+EDIT_FIELD_EDGE=8x30+92+315
+
+# origin WINDOW: "x y", the content's top-left corner on the screen.
+origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
+
+# close_as WINDOW: closes the window the way this test is about; sets APP_EXIT.
+close_as() {
+  # Openbox grabs the keyboard for Alt+F4, which takes the focus from the page first: there the
+  # edit ends by its blur too, and only its write is left to the close.
+  if [[ $how == alt-f4 ]]; then
+    close_window "$1"
+    return
+  fi
+  remember_helpers
+  case $how in
+    close-box)
+      # Openbox draws the close box at the right end of the title bar above the content.
+      local x y top
+      read -r x y <<<"$(origin "$1")"
+      top=$(xprop -id "$1" _NET_FRAME_EXTENTS | awk -F', ' '{print $3}')
+      import -window root -crop "920x$((top + 10))+$((x - 10))+$((y - top))" +repage "$ARTIFACTS/title-bar.png"
+      xdotool mousemove $((x + 900 - 9)) $((y - top / 2)) click 1
+      ;;
+    wm-close) wmctrl -i -c "$1" ;;
+    *) fail "no way to close named '$how'" ;;
+  esac
+  wait_app_exit
+}
+
+start_display
+start_app
+window=$(wait_window QIV)
+settled_screenshot "$window" "$ARTIFACTS/1-started.png"
+add_task "$window" "$task"
+
+# Right click on the task's row, "Edit", then more text at the end of the field's.
+read -r wx wy <<<"$(origin "$window")"
+xdotool mousemove $((wx + 300)) $((wy + 324)) click 3
+settled_screenshot "$window" "$ARTIFACTS/2-menu.png"
+xdotool mousemove $((wx + 330)) $((wy + 346)) click 1
+wait_pixels "$window" "$EDIT_FIELD_EDGE" "$FOCUS_RED" '>= 15' || fail "the task's edit field did not open"
+xdotool key End
+xdotool type --delay 15 " edited"
+settled_screenshot "$window" "$ARTIFACTS/3-editing.png"
+rm -f "$STATE"
+
+close_as "$window"
+expect_exit 0
+expect_no_stderr
+wait_helpers_gone
+store=$(stored_value qiv-store)
+grep -qF "\"text\":\"$task edited\"" <<<"$store" || fail "the edited text is not in the stored store: $store"
+[[ -s "$STATE" ]] || fail "no window state was written at exit"
+
+start_app
+window=$(wait_window QIV)
+settled_screenshot "$window" "$ARTIFACTS/4-restarted.png"
+close_window "$window"
+expect_exit 0
+expect_no_stderr
+wait_helpers_gone
+grep -qF "\"text\":\"$task edited\"" <<<"$(stored_value qiv-store)" || fail "the edited text did not come back"
+echo "PASS"
