@@ -2,10 +2,10 @@
 // The task menu of a day-list row: its items, its place in the window, how it closes, the in-place
 // edit of a task's text, and its two deletes.
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
+const { xPointer } = require('./support/x_input');
 
 const qiv = useQiv();
 
@@ -442,19 +442,14 @@ test('stored tasks with odd ids and rules of odd types work with the menu, the e
 // all input instead, which sends no release at all. So on WebKit the click also goes through the X
 // server, as a real mouse's does, and the engine makes of it what it makes of a user's.
 async function serverClick(app, selector, button, position) {
-  const xdotool = (...args) => execFileSync('xdotool', args.map(String), { env: { ...process.env, DISPLAY: app.page.session.display } });
   await app.evaluate(() => {
-    window.__qivServer = { offset: null, released: 0 };
-    window.addEventListener('mousemove', (e) => { window.__qivServer.offset = [e.screenX - e.clientX, e.screenY - e.clientY]; }, true);
+    window.__qivServer = { released: 0 };
     window.addEventListener('auxclick', () => { window.__qivServer.released += 1; }, true);
   });
-  // Where the viewport lies on the screen, from a move of the pointer over it.
-  xdotool('mousemove', 401, 401);
-  xdotool('mousemove', 400, 400);
-  const [dx, dy] = await app.page.waitForFunction(() => window.__qivServer.offset);
+  const xdotool = await xPointer(app);
   const box = await app.page.locator(selector).boundingBox();
   const at = position || { x: box.width / 2, y: box.height / 2 };
-  xdotool('mousemove', Math.round(box.x + at.x + dx), Math.round(box.y + at.y + dy), 'click', { middle: 2, right: 3 }[button]);
+  xdotool('mousemove', ...xdotool.at(box.x + at.x, box.y + at.y), 'click', { middle: 2, right: 3 }[button]);
   await app.page.waitForFunction(() => window.__qivServer.released > 0);
 }
 
