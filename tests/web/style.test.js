@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { isDeepStrictEqual } = require('node:util');
 const { test } = require('./support/tests');
 const { useQiv } = require('./support/page');
 const { readPng } = require('./support/png');
@@ -589,15 +590,13 @@ test('the dialog\'s focused button shows the focus ring on the screen and the ot
         await open(app);
         await app.page.waitForSelector('#confirm-overlay:not([hidden])');
         const stepName = (key) => `${theme}, ${opening}, ${key || 'on opening'}`;
-        const seenMarks = [];
-        for (const [key, focused] of moves) {
-          if (key) await app.page.keyboard.press(key);
-          assert.equal(await app.evaluate(() => document.activeElement.id), focused, stepName(key));
+        const expected = (focused) => ({ 'confirm-cancel': 'none', 'confirm-delete': 'none', [focused]: 'ring' });
+        // The focus colour laid over the surface, as the ring shows on it.
+        const [r, g, b, alpha] = (await resolveColour(app, 'var(--color-focus)')).match(/[\d.]+/g).map(Number);
+        const marksOnScreen = async () => {
           const shot = readPng(await app.page.screenshot({ animations: 'disabled' }));
           const modal = await app.page.locator('.confirm-modal').boundingBox();
           const surface = shot.pixel(Math.round(modal.x + 10), Math.round(modal.y + modal.height / 2));
-          // The focus colour laid over the surface, as the ring shows on it.
-          const [r, g, b, alpha] = (await resolveColour(app, 'var(--color-focus)')).match(/[\d.]+/g).map(Number);
           const ring = surface.map((v, i) => v + ([r, g, b][i] - v) * alpha);
           const marks = {};
           for (const id of ['confirm-cancel', 'confirm-delete']) {
@@ -606,9 +605,21 @@ test('the dialog\'s focused button shows the focus ring on the screen and the ot
             else if (seen.every((pixel) => distance(pixel, surface) <= 3)) marks[id] = 'none';
             else marks[id] = seen.map((pixel) => pixel.join(' '));
           }
+          return marks;
+        };
+        const seenMarks = [];
+        for (const [key, focused] of moves) {
+          if (key) await app.page.keyboard.press(key);
+          assert.equal(await app.evaluate(() => document.activeElement.id), focused, stepName(key));
+          // Waited for as a state: a loaded machine may hand over a frame from before the box settled.
+          let marks;
+          for (let i = 0; i < 8; i += 1) {
+            marks = await marksOnScreen();
+            if (isDeepStrictEqual(marks, expected(focused))) break;
+          }
           seenMarks.push([stepName(key), marks]);
         }
-        assert.deepEqual(seenMarks, moves.map(([key, focused]) => [stepName(key), { 'confirm-cancel': 'none', 'confirm-delete': 'none', [focused]: 'ring' }]));
+        assert.deepEqual(seenMarks, moves.map(([key, focused]) => [stepName(key), expected(focused)]));
       });
     }
   }
