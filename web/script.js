@@ -715,23 +715,6 @@ function renderTasks(tasks) {
   taskListElement.append(rows);
 }
 
-// Undo, redo and "Mark all" draw the day's list anew. A task whose row was on screen comes back
-// without its entrance, and a tick that was already drawn is not drawn again: replaying them
-// would hold the following frames until every row's animation has run.
-function redrawTasksInPlace(tasks) {
-  const shown = new Map();
-  for (const row of taskListElement.children) {
-    if (row.dataset.taskId !== undefined) shown.set(row.dataset.taskId, row.classList.contains('completed'));
-  }
-  renderTasks(tasks);
-  for (const row of taskListElement.children) {
-    const wasDone = shown.get(row.dataset.taskId);
-    if (wasDone === undefined) continue;
-    row.classList.add('task-shown');
-    if (wasDone && row.classList.contains('completed')) row.classList.add('tick-shown');
-  }
-}
-
 function appendTask(task) {
   const placeholder = taskListElement.querySelector('.empty-state');
   if (placeholder) placeholder.remove();
@@ -1027,8 +1010,7 @@ function stepHistory(from, to) {
   saveStore();
   adoptMembers(snapshot.members);
   loadDate(currentDateKey);
-  if (currentView === 'day') redrawTasksInPlace(currentTasks);
-  else renderCurrentView();
+  renderCurrentView();
   updateDateDisplay();
 }
 
@@ -1574,7 +1556,7 @@ function markAllDone() {
   pushUndo();
   for (const task of currentTasks) task.completed = true;
   setDateTasks(currentDateKey, currentTasks);
-  redrawTasksInPlace(currentTasks);
+  renderTasks(currentTasks);
 }
 
 // ---- Keyboard: the document-wide key map, moving the selection and the selected task ----

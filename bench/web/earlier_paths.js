@@ -3,8 +3,7 @@
 // that each figure is measured beside its baseline in the same run, on the same page and store.
 
 // Run in the page: every write reads every member of the store again, the streak walks back over
-// local-time dates, the import's id check always takes its two passes, and undo, redo and
-// "Mark all" replay every row's entrance and tick.
+// local-time dates, and the import's id check always takes its two passes.
 function putBackEarlierPaths() {
   // A name that the page no longer has would take the earlier path beside the present code, and
   // the "earlier" figure would measure the present one.
@@ -24,7 +23,6 @@ function putBackEarlierPaths() {
     }
   });
   putBack('risingLargestId', () => null);
-  putBack('redrawTasksInPlace', (tasks) => renderTasks(tasks));
 }
 
 // An initScript for start-up: once the page's script has run, the earlier start-up's extra work

@@ -148,7 +148,7 @@ async function main() {
   const loadAtEnd = os.loadavg();
   const names = CONFIGS.map((c) => c.name);
   console.log(`QIV undo benchmark: medians of ${ROUNDS}; large store: ${large.days} days, ${large.tasks} tasks, ${(large.text.length / 1024).toFixed(0)} KiB stored`);
-  console.log('before: the same page with every row\'s entrance and tick replayed at each redraw and every member written anew');
+  console.log('before: the same page with every member written anew');
   console.log('');
   row('', names, 'target');
   const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;

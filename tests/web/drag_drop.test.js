@@ -4,6 +4,7 @@ const assert = require('node:assert/strict');
 const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
+const { xPointer } = require('./support/x_server');
 
 const qiv = useQiv();
 
@@ -395,4 +396,70 @@ test('dragging the row that holds an open edit ends the edit first, as leaving i
   assert.deepEqual(await app.rowTexts(), ['A', 'bee', 'C']);
   await app.page.keyboard.press('Control+z');
   assert.deepEqual(await storedOrder(app), ['A', 'B', 'C']);
+});
+
+// The grip's six dots, each a 3 px disc: its offset from the first disc, which lies in the grip's
+// content box; two columns 7 px apart, three rows 5 px apart.
+const GRIP_DOTS = [[0, 0], [0, 5], [0, 10], [7, 0], [7, 5], [7, 10]];
+
+// The centre of each dot of a row's grip, in viewport coordinates.
+function dotCentres(app, id) {
+  return app.page.$eval(gripOf(id), (grip, dots) => {
+    const box = grip.getBoundingClientRect();
+    const style = getComputedStyle(grip);
+    const left = box.left + parseFloat(style.paddingLeft);
+    const top = box.top + parseFloat(style.paddingTop);
+    return dots.map(([dx, dy]) => ({ x: left + dx + 1.5, y: top + dy + 1.5 }));
+  }, GRIP_DOTS);
+}
+
+// A press on a dot, a move below the list and a release there, by each kind of input: on
+// WebKitGTK the mouse is the X server's, so that the engine hit-tests it as it would a user's; a
+// touch goes to whatever the engine finds at the dot.
+const PRESS_WAYS = {
+  async mouse(app, dot, below) {
+    if (qiv.engine !== 'webkit') {
+      await app.page.mouse.move(dot.x, dot.y);
+      await app.page.mouse.down();
+      await app.page.mouse.move(below.x, below.y, { steps: 4 });
+      await app.page.mouse.up();
+      return;
+    }
+    const xdotool = await xPointer(app);
+    await app.evaluate(() => {
+      window.__qivReleased = 0;
+      window.addEventListener('mouseup', () => { window.__qivReleased += 1; }, true);
+    });
+    xdotool('mousemove', ...xdotool.at(dot.x, dot.y), 'mousedown', 1);
+    xdotool('mousemove', ...xdotool.at(dot.x, (dot.y + below.y) / 2), 'mousemove', ...xdotool.at(below.x, below.y), 'mouseup', 1);
+    await app.page.waitForFunction(() => window.__qivReleased > 0);
+  },
+  async touch(app, dot, below) {
+    await installTouch(app);
+    await app.evaluate(([x, y, endY]) => {
+      const target = document.elementFromPoint(x, y);
+      window.__touch('touchstart', target, y);
+      window.__touch('touchmove', target, endY);
+      window.__touch('touchend', target, endY);
+    }, [dot.x, dot.y, below.y]);
+  },
+};
+
+test('a press on any of the grip\'s six dots drags the row, by mouse and by touch, and selects no text', async (t) => {
+  // Each row an occurrence, so that each has a badge whose text a stray drag would select.
+  const rules = ['A', 'B', 'C'].map((text, i) => ({ id: `r_${i + 1}`, text, type: 'daily', created: '2025-01-01' }));
+  const day = storedToday(rules.map((rule, i) => ({ id: i + 1, text: rule.text, completed: false, recurringId: rule.id })), rules);
+  for (const [way, press] of Object.entries(PRESS_WAYS)) {
+    for (const [i, [dx, dy]] of GRIP_DOTS.entries()) {
+      const name = `${way}, the dot at (${dx}, ${dy})`;
+      await t.test(name, async (st) => {
+        const app = await qiv.open(st, day);
+        await settleRows(app);
+        const dot = (await dotCentres(app, 1))[i];
+        await press(app, dot, await belowList(app));
+        const seen = { order: await app.rowTexts(), stored: await storedOrder(app), selected: await app.evaluate(() => String(getSelection())) };
+        assert.deepEqual(seen, { order: ['B', 'C', 'A'], stored: ['B', 'C', 'A'], selected: '' }, name);
+      });
+    }
+  }
 });

@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { isDeepStrictEqual } = require('node:util');
 const { test } = require('./support/tests');
 const { useQiv } = require('./support/page');
 const { readPng } = require('./support/png');
@@ -562,5 +563,64 @@ test('the recurrence select is drawn in the palette on the screen, as tall as th
     const inked = (area, colour) => area.filter((pixel) => distance(pixel, colour) < distance(pixel, surface) / 3).length;
     assert.ok(inked(pixels(select.x + 8, select.x + select.width - 28, middle - 5, middle + 5), text) >= 10, `${theme}: the select's text`);
     assert.ok(inked(pixels(select.x + select.width - 22, select.x + select.width - 8, middle - 4, middle + 4), muted) >= 10, `${theme}: the select's arrow`);
+  }
+});
+
+test('the dialog\'s focused button shows the focus ring on the screen and the other none, however the dialog opened and the focus moved', async (t) => {
+  // Each button is sampled just outside the middle of each of its four edges, within a 3 px ring.
+  const ringPoints = ({ x, y, width, height }) => [
+    [Math.floor(x) - 2, Math.round(y + height / 2)],
+    [Math.ceil(x + width) + 1, Math.round(y + height / 2)],
+    [Math.round(x + width / 2), Math.floor(y) - 2],
+    [Math.round(x + width / 2), Math.ceil(y + height) + 1],
+  ];
+  const openings = {
+    'a click on ×': (app) => app.row('Read').locator('.task-delete').click(),
+    'the Delete key': async (app) => {
+      await app.page.keyboard.press('ArrowDown');
+      await app.page.keyboard.press('Delete');
+    },
+  };
+  // [key, the button that has the focus after it]
+  const moves = [[null, 'confirm-cancel'], ['ArrowRight', 'confirm-delete'], ['Tab', 'confirm-cancel'], ['Tab', 'confirm-delete']];
+  for (const theme of ['light', 'dark']) {
+    for (const [opening, open] of Object.entries(openings)) {
+      await t.test(`${theme}, opened by ${opening}`, async (st) => {
+        const app = await qiv.open(st, { storage: { ...storeWithTasks([task(1, 'Read')]), 'qiv-theme': theme } });
+        await open(app);
+        await app.page.waitForSelector('#confirm-overlay:not([hidden])');
+        const stepName = (key) => `${theme}, ${opening}, ${key || 'on opening'}`;
+        const expected = (focused) => ({ 'confirm-cancel': 'none', 'confirm-delete': 'none', [focused]: 'ring' });
+        // The focus colour laid over the surface, as the ring shows on it.
+        const [r, g, b, alpha] = (await resolveColour(app, 'var(--color-focus)')).match(/[\d.]+/g).map(Number);
+        const marksOnScreen = async () => {
+          const shot = readPng(await app.page.screenshot({ animations: 'disabled' }));
+          const modal = await app.page.locator('.confirm-modal').boundingBox();
+          const surface = shot.pixel(Math.round(modal.x + 10), Math.round(modal.y + modal.height / 2));
+          const ring = surface.map((v, i) => v + ([r, g, b][i] - v) * alpha);
+          const marks = {};
+          for (const id of ['confirm-cancel', 'confirm-delete']) {
+            const seen = ringPoints(await app.page.locator(`#${id}`).boundingBox()).map(([x, y]) => shot.pixel(x, y));
+            if (seen.every((pixel) => distance(pixel, ring) <= 3)) marks[id] = 'ring';
+            else if (seen.every((pixel) => distance(pixel, surface) <= 3)) marks[id] = 'none';
+            else marks[id] = seen.map((pixel) => pixel.join(' '));
+          }
+          return marks;
+        };
+        const seenMarks = [];
+        for (const [key, focused] of moves) {
+          if (key) await app.page.keyboard.press(key);
+          assert.equal(await app.evaluate(() => document.activeElement.id), focused, stepName(key));
+          // Waited for as a state: a loaded machine may hand over a frame from before the box settled.
+          let marks;
+          for (let i = 0; i < 8; i += 1) {
+            marks = await marksOnScreen();
+            if (isDeepStrictEqual(marks, expected(focused))) break;
+          }
+          seenMarks.push([stepName(key), marks]);
+        }
+        assert.deepEqual(seenMarks, moves.map(([key, focused]) => [stepName(key), expected(focused)]));
+      });
+    }
   }
 });

@@ -300,37 +300,44 @@ test('an undone import brings each day back under its own key, and new tasks sti
   }
 });
 
-// Each row of the day list: its text, the animation its row runs and the one its tick runs.
-const rowMotion = (app) => app.evaluate(() => [...document.querySelectorAll('#task-list > li[data-task-id]')].map((li) => [
-  li.querySelector('label').textContent,
-  getComputedStyle(li).animationName,
-  getComputedStyle(li.querySelector('input'), '::after').animationName,
-]));
+// Each row of the day list: its text, whether it is an element new since the last call (so that its
+// animations start), the animation its row runs with its delay, and the one its tick runs.
+const rowMotion = (app) => app.evaluate(() => [...document.querySelectorAll('#task-list > li[data-task-id]')].map((li) => {
+  const fresh = li.dataset.seen === undefined;
+  li.dataset.seen = '';
+  return [
+    li.querySelector('label').textContent,
+    fresh,
+    `${getComputedStyle(li).animationName} ${getComputedStyle(li).animationDelay}`,
+    getComputedStyle(li.querySelector('input'), '::after').animationName,
+  ];
+}));
 
-test('undo, redo and "Mark all" draw rows that were on screen without a second entrance or tick', async (t) => {
+test('undo, redo and "Mark all" draw the whole list again, every row with its staggered entrance and every tick drawn', async (t) => {
   const app = await qiv.open(t, {
     storage: {
       [STORE_KEY]: { '2025-01-08': { tasks: [{ id: 1, text: 'A', completed: true }, { id: 2, text: 'B', completed: false }, { id: 3, text: 'C', completed: false }] } },
     },
   });
-  // [step, rows after it: text, row animation, tick animation]
+  const entering = (...rows) => rows.map(([text, tick], i) => [text, true, `taskFadeIn ${i * 0.05}s`, tick ? 'checkDraw' : 'none']);
+  // [step, rows after it: text, ticked]
   const cases = [
-    ['start-up draws every row with its entrance and every tick', null, [['A', 'taskFadeIn', 'checkDraw'], ['B', 'taskFadeIn', 'none'], ['C', 'taskFadeIn', 'none']]],
-    ['"Mark all" draws only the new ticks', () => app.page.click('#mark-all-btn'), [['A', 'none', 'none'], ['B', 'none', 'checkDraw'], ['C', 'none', 'checkDraw']]],
-    ['undo takes the ticks away, rows stay', () => undo(app), [['A', 'none', 'none'], ['B', 'none', 'none'], ['C', 'none', 'none']]],
-    ['redo brings the ticks, drawn anew', () => redo(app), [['A', 'none', 'none'], ['B', 'none', 'checkDraw'], ['C', 'none', 'checkDraw']]],
-    ['a deleted row that undo brings back enters', async () => {
+    ['start-up', null, entering(['A', true], ['B', false], ['C', false])],
+    ['"Mark all"', () => app.page.click('#mark-all-btn'), entering(['A', true], ['B', true], ['C', true])],
+    ['undo', () => undo(app), entering(['A', true], ['B', false], ['C', false])],
+    ['redo', () => redo(app), entering(['A', true], ['B', true], ['C', true])],
+    ['undo of a deletion', async () => {
       await app.row('C').locator('.task-delete').click();
       await app.page.click('#confirm-delete');
       await undo(app);
-    }, [['A', 'none', 'none'], ['B', 'none', 'none'], ['C', 'taskFadeIn', 'checkDraw']]],
-    ['undo onto another day draws that day\'s rows with their entrance', async () => {
+    }, entering(['A', true], ['B', true], ['C', true])],
+    ['undo onto another day', async () => {
       await app.page.click('#nextDay');
       await app.addTask('D');
       await app.addTask('E');
       await app.page.click('#prevDay');
       await undo(app);
-    }, [['D', 'taskFadeIn', 'none']]],
+    }, entering(['D', false])],
   ];
   for (const [step, act, rows] of cases) {
     if (act) await act();
