@@ -11,7 +11,8 @@
 //   chrome Chromium's app mode on the same page over loopback HTTP.
 // The floor runs with WebKitGTK's compositing on (its default) and off
 // (WEBKIT_DISABLE_COMPOSITING_MODE=1, WebKitGTK's own switch); Chromium as it comes. QIV's probe
-// prints whether it composited, and each QIV run is set beside the floor run that draws the same way.
+// prints whether it composited (without a GPU it sets that switch for itself), and each QIV run is
+// set beside the floor run that draws the same way; the runs of a round alternate between them.
 // The probe (probe.js), the page's first script in all three, marks the page script's first
 // statement and the first drawn day list; times are from process start. Once idle, the memory of
 // the whole process tree is read from /proc/<pid>/smaps_rollup: PSS (shared pages split among
