@@ -11,7 +11,8 @@
 //   chrome Chromium's app mode on the same page over loopback HTTP.
 // The floor runs with WebKitGTK's compositing on (its default) and off
 // (WEBKIT_DISABLE_COMPOSITING_MODE=1, WebKitGTK's own switch); Chromium as it comes. QIV's probe
-// prints whether it composited, and each QIV run is set beside the floor run that draws the same way.
+// prints whether it composited (without a GPU it sets that switch for itself), and each QIV run is
+// set beside the floor run that draws the same way; the runs of a round alternate between them.
 // The probe (probe.js), the page's first script in all three, marks the page script's first
 // statement and the first drawn day list; times are from process start. Once idle, the memory of
 // the whole process tree is read from /proc/<pid>/smaps_rollup: PSS (shared pages split among
@@ -269,14 +270,27 @@ async function main() {
     console.log(`${label(c, 'large').padEnd(38)} ${ms(med(key, 'dayList'))} ${ms(med(key, 'ticks'))} ` +
       `${mib(med(key, 'pss'))} ${mib(med(key, 'uss'))} ${mib(med(key, 'webUss'))}`);
   }
-  // Each QIV build beside the floor that draws the same way.
+  // Each QIV build beside the floor that draws the same way, with the empty and the ten-year
+  // store, and the ratios the earlier shell had (quiet machine, medians of 5), which turned
+  // compositing off through the settings' hardware-acceleration policy alone.
+  const earlier = {
+    off: { firstScript: 1.35, dayList: 1.29, largeDayList: 1.27 },
+    on: { firstScript: 0.95, dayList: 1.08 },
+  };
+  const beside = (value, before) => `${value.toFixed(2)}x${before ? ` (earlier ${before.toFixed(2)}x)` : ''}`;
   for (const build of qivBuilds) {
     const q = `qiv ${build} empty`;
     const f = `floor ${drew(q)} empty`;
     const c = 'chrome default empty';
     if (!results.has(q) || !results.has(f)) continue;
-    let line = `${label({ kind: 'qiv', setting: build }, 'empty')}: QIV / floor: first script ${(med(q, 'firstScript') / med(f, 'firstScript')).toFixed(2)}x, ` +
-      `day list ${(med(q, 'dayList') / med(f, 'dayList')).toFixed(2)}x (target 1.1x)`;
+    const before = earlier[drew(q)] || {};
+    const toFloor = (field, scenario) => med(`qiv ${build} ${scenario}`, field) / med(`floor ${drew(q)} ${scenario}`, field);
+    let line = `${label({ kind: 'qiv', setting: build }, 'empty')}: QIV / floor: first script ` +
+      `${beside(toFloor('firstScript', 'empty'), before.firstScript)}, day list ${beside(toFloor('dayList', 'empty'), before.dayList)}`;
+    if (results.has(`qiv ${build} large`) && results.has(`floor ${drew(q)} large`)) {
+      line += `; ten-year store: day list ${beside(toFloor('dayList', 'large'), before.largeDayList)}`;
+    }
+    line += ' (target at most 1.1x)';
     if (results.has(c)) {
       line += `; QIV / Chromium USS ${(med(q, 'uss') / med(c, 'uss')).toFixed(2)}x, PSS ${(med(q, 'pss') / med(c, 'pss')).toFixed(2)}x (target below 1)`;
     }

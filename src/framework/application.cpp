@@ -36,7 +36,9 @@ Application::Application(platform::Platform& platform, context::ApplicationConte
       commands_(context_.authority, invoke_key_, components_) {}
 
 platform::Result<int> Application::run() {
-  if (auto error = platform_.make_event_loop()) return platform::Error{"failed to make the event loop: " + error->message};
+  // Chosen before the loop: the runtime may settle its drawing when it starts.
+  compositing_ = compositing_for(platform_.graphics_devices());
+  if (auto error = platform_.make_event_loop(compositing_)) return platform::Error{"failed to make the event loop: " + error->message};
   // Only remembered here; a missing runtime is reported when the first web view is made.
   runtime_available_ = platform_.web_runtime_available();
 
@@ -105,7 +107,7 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
       }};
   options.language = interface_language([this](std::string_view name) { return platform_.environment_variable(name); });
   options.downloads = download_handler(platform_);
-  options.compositing = compositing_for(platform_.graphics_devices());
+  options.compositing = compositing_;
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();
   made->web_view = std::move(web_view.value());

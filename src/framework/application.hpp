@@ -40,6 +40,7 @@ class Application final : public WindowEvents {
   FileHost file_host_;
   CommandChannel commands_;
   bool runtime_available_ = false;
+  platform::Compositing compositing_ = platform::Compositing::runtime_default;
   bool start_up_failed_ = false;
   std::vector<std::unique_ptr<OpenWindow>> windows_;
 };

@@ -54,7 +54,9 @@ class ForwardingPlatform : public Platform {
   std::optional<std::string> environment_variable(std::string_view name) override {
     return inner_->environment_variable(name);
   }
-  std::optional<Error> make_event_loop() override { return inner_->make_event_loop(); }
+  std::optional<Error> make_event_loop(Compositing web_views) override {
+    return inner_->make_event_loop(web_views);
+  }
   bool web_runtime_available() override { return inner_->web_runtime_available(); }
   RuntimeDescription web_runtime() const override { return inner_->web_runtime(); }
   std::vector<GraphicsDevice> graphics_devices() override { return inner_->graphics_devices(); }

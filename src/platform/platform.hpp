@@ -56,13 +56,16 @@ class Platform {
   virtual std::optional<std::filesystem::path> downloads_folder() = 0;
 
   // Makes the native event loop on the calling thread, which must be the main thread.
-  virtual std::optional<Error> make_event_loop() = 0;
+  // `web_views` is how every web view of this run will draw, for a runtime that settles its
+  // drawing for the whole process before its first web view is made.
+  virtual std::optional<Error> make_event_loop(Compositing web_views) = 0;
 
   // Asked once, after the event loop is made: whether the web-view runtime is installed.
   virtual bool web_runtime_available() = 0;
   virtual RuntimeDescription web_runtime() const = 0;
   // The devices the web-view runtime could render on with a GPU; none where it would draw in
-  // software. Asked at every start, so it only looks and prints nothing.
+  // software. Asked once at every start, before the event loop is made, so it only looks and
+  // prints nothing.
   virtual std::vector<GraphicsDevice> graphics_devices() = 0;
 
   // Blocks the main thread until the user dismisses it.

@@ -59,6 +59,8 @@ mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-cursor-blink=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
+# The shell chooses how its web view draws; WebKitGTK's own switches left here would choose for it.
+unset WEBKIT_DISABLE_COMPOSITING_MODE WEBKIT_FORCE_COMPOSITING_MODE
 # The page asks Google Fonts for its style sheet, and the tests must not wait on the outside
 # world: GLib's proxy resolver sends those requests to loopback port 1, where nothing listens
 # (it is a privileged port), so each is refused at once and the page keeps its fallback fonts.
@@ -227,6 +229,15 @@ expect_like() {
 # The app's helper processes (WebKit's network and web processes), to wait for after exit.
 remember_helpers() {
   mapfile -t APP_HELPERS < <(ps -o pid= --ppid "$APP_PID" | tr -d ' ')
+}
+
+# web_process_variable NAME: the value of NAME in the environment the app's web process was
+# started with; empty when it has none.
+web_process_variable() {
+  local web
+  web=$(pgrep -P "$APP_PID" -f WebKitWebProcess | head -n1)
+  [[ -n "$web" ]] || fail "the app has no web process"
+  tr '\0' '\n' <"/proc/$web/environ" | sed -n "s/^$1=//p"
 }
 
 # wait_app_exit: waits for the app (30 s at most) and sets APP_EXIT to its exit code. Not to be

@@ -2,7 +2,8 @@
 # The confirmation dialog in the real window: deleting a task opens it over the page, and Escape
 # closes it again. dialog_test.sh blurred|sharp: how the page behind it looks. Blurred where the
 # web view composites (a GPU, or the stand-in one in $QIV_STAND_IN_GPU), so the backdrop filter is
-# drawn; sharp, under the overlay's tint alone, where it does not (no GPU).
+# drawn; sharp, under the overlay's tint alone, where it does not (no GPU), where the web process
+# is also started with WebKitGTK's own switch off.
 source "$(dirname "$0")/desktop_lib.sh"
 
 backdrop=${1:?blurred or sharp}
@@ -44,6 +45,14 @@ start_display
 start_app
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/1-started.png"
+# Without compositing the web process is started with WebKitGTK's process-wide switch, which
+# spares the shell bringing up GL before it starts the web process; with it, it is not.
+switch=$(web_process_variable WEBKIT_DISABLE_COMPOSITING_MODE)
+if [[ $backdrop == blurred ]]; then
+  [[ -z "$switch" ]] || fail "the compositing web view's process was started with compositing off"
+else
+  [[ "$switch" == 1 ]] || fail "the web process was not started with compositing off ('$switch')"
+fi
 add_task "$window" "Water the plants"
 # The stored task may be drawn a while later on a loaded machine: its row must be on screen.
 screenshot "$window" "$ARTIFACTS/2-task-added.png"

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # The link opener in the real window, on a test build whose page holds links: a "_blank" https
 # link and a Ctrl+clicked mail link reach the desktop's default handler (a recording stub) with
-# exactly their addresses, and are not followed in the web view; refused schemes and addresses never reach the handler; the
+# exactly their addresses, without the compositing switch the shell may set for its own web view,
+# and are not followed in the web view; refused schemes and addresses never reach the handler; the
 # open-path and updater commands are refused by the access check.
 source "$(dirname "$0")/desktop_lib.sh"
 : "${QIV_RESOLVER:?QIV_RESOLVER names the logging resolver library}"
 
 # The recording stub is the default handler of every scheme a link could name, and of plain files.
+# It also notes WebKitGTK's compositing switch as it finds it, which the shell may set for its own
+# web view only.
 HANDLED="$WORK/handled"
-printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$HANDLED" >"$WORK/recorder"
+SWITCHES="$WORK/handler-switches"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\nprintf "[%%s]\\n" "${WEBKIT_DISABLE_COMPOSITING_MODE-}" >>"%s"\n' \
+  "$HANDLED" "$SWITCHES" >"$WORK/recorder"
 chmod +x "$WORK/recorder"
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
 TYPES="x-scheme-handler/http x-scheme-handler/https x-scheme-handler/mailto x-scheme-handler/tel
@@ -109,6 +114,8 @@ for i in $(seq 300); do
   sleep 0.1
 done
 [[ "$(handled_lines)" == 2 ]] || fail "the handler received more: $(tr '\n' ' ' <"$HANDLED")"
+[[ "$(sort -u "$SWITCHES")" == "[]" ]] ||
+  fail "the handler inherited the shell's compositing switch: $(tr '\n' ' ' <"$SWITCHES")"
 if grep -q 'example.com' "$QIV_RESOLVER_LOG"; then
   fail "the web view followed a link: $(tr '\n' ' ' <"$QIV_RESOLVER_LOG")"
 fi

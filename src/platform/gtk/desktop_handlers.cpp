@@ -58,11 +58,16 @@ void connected(GObject*, GAsyncResult* result, gpointer data) {
 
 void GtkPlatform::open_with_default_handler(const std::string& address, HandlerDone done) {
   // The launch context carries the display and start-up notification to the handler.
-  GObjectPtr<GdkAppLaunchContext> context;
+  GObjectPtr<GAppLaunchContext> context;
   if (GdkDisplay* display = gdk_display_get_default()) {
-    context = GObjectPtr<GdkAppLaunchContext>(gdk_display_get_app_launch_context(display));
+    context = GObjectPtr<GAppLaunchContext>(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
   }
-  g_app_info_launch_default_for_uri_async(address.c_str(), G_APP_LAUNCH_CONTEXT(context.get()), nullptr,
+  if (compositing_switch_set_) {
+    if (!context) context = GObjectPtr<GAppLaunchContext>(g_app_launch_context_new());
+    // A browser on WebKitGTK would draw without compositing too.
+    g_app_launch_context_unsetenv(context.get(), disable_compositing_variable);
+  }
+  g_app_info_launch_default_for_uri_async(address.c_str(), context.get(), nullptr,
                                           launched, new Done(std::move(done)));
 }
 

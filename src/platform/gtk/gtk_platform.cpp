@@ -84,7 +84,16 @@ std::optional<std::string> GtkPlatform::environment_variable(std::string_view na
   return std::string(value);
 }
 
-std::optional<Error> GtkPlatform::make_event_loop() {
+std::optional<Error> GtkPlatform::make_event_loop(Compositing web_views) {
+  // The settings' hardware-acceleration policy turns compositing off for one view only, after
+  // the web context has brought up EGL on the main thread, before the web process is launched.
+  // WebKitGTK's own switch, read as the context is made and inherited by the web process, skips
+  // that. Set before GTK starts a thread that could read the environment meanwhile; a value the
+  // user set stands.
+  if (web_views == Compositing::off && !g_getenv(disable_compositing_variable)) {
+    g_setenv(disable_compositing_variable, "1", TRUE);
+    compositing_switch_set_ = true;
+  }
   // GTK 3 can place windows only on X11: prefer it (XWayland on a Wayland desktop).
   gdk_set_allowed_backends("x11,wayland");
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};

@@ -14,7 +14,7 @@ class GtkPlatform final : public Platform {
   std::optional<std::string> environment_variable(std::string_view name) override;
   std::optional<std::filesystem::path> home_folder() override;
   std::optional<std::filesystem::path> downloads_folder() override;
-  std::optional<Error> make_event_loop() override;
+  std::optional<Error> make_event_loop(Compositing web_views) override;
   bool web_runtime_available() override;
   RuntimeDescription web_runtime() const override;
   std::vector<GraphicsDevice> graphics_devices() override;
@@ -31,9 +31,14 @@ class GtkPlatform final : public Platform {
  private:
   static gboolean run_ready(gpointer self);
 
+  // WebKitGTK's process-wide switch, which QIV sets where its web views do not composite.
+  static constexpr const char* disable_compositing_variable = "WEBKIT_DISABLE_COMPOSITING_MODE";
+
   WebContextCache contexts_;
   std::function<void()> ready_;
   int exit_code_ = 0;
+  // The switch is QIV's own, not the user's: the programs it starts do not inherit it.
+  bool compositing_switch_set_ = false;
 };
 
 }  // namespace qiv::platform::gtk

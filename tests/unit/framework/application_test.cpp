@@ -214,6 +214,31 @@ TEST_F(ApplicationTest, TheWebViewCompositesWhereThePlatformFoundAGpu) {
   EXPECT_EQ(main_window().web_view_options->compositing, platform::Compositing::runtime_default);
 }
 
+// The runtime may settle its drawing for the whole process when it starts: the event loop is
+// told the same choice the web view gets, before any window is made.
+TEST_F(ApplicationTest, TheEventLoopIsToldHowTheWebViewWillDraw) {
+  const struct {
+    std::vector<platform::GraphicsDevice> devices;
+    platform::Compositing expected;
+  } cases[] = {
+      {{}, platform::Compositing::off},
+      {{{"renderD128", true, "vgem"}}, platform::Compositing::off},
+      {{{"renderD128", true, "i915"}}, platform::Compositing::runtime_default},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.devices.empty() ? "no device" : c.devices[0].driver);
+    FakePlatform fresh;
+    fresh.data_folder = platform.data_folder;
+    fresh.graphics = c.devices;
+    fresh.user = [](FakePlatform& fake) { fake.windows.at(0)->close(); };
+    framework::Builder builder(fresh);
+    ASSERT_TRUE(std::move(builder).run(qiv_lib::run_inner(context::packed_asset_table())).ok());
+    EXPECT_EQ(fresh.loop_compositing, c.expected);
+    ASSERT_EQ(fresh.windows.size(), 1u);
+    EXPECT_EQ(fresh.windows[0]->web_view_options->compositing, c.expected);
+  }
+}
+
 TEST_F(ApplicationTest, WithoutALocalDataFolderTheRuntimeChoosesThePlace) {
   platform.data_folder.reset();
   ASSERT_TRUE(run().ok());

@@ -200,6 +200,8 @@ class FakePlatform final : public platform::Platform {
   std::vector<std::unique_ptr<FakeWindow>> windows;
   std::vector<FakeTimer> timers;  // every timer started, in order
   bool loop_ran = false;
+  // How the event loop was told the web views would draw.
+  std::optional<platform::Compositing> loop_compositing;
   // Addresses and items handed to the desktop's programs, in order; the test finishes each one
   // by calling its `done`, as the real handler would later.
   std::vector<std::pair<std::string, HandlerDone>> handed;
@@ -214,8 +216,9 @@ class FakePlatform final : public platform::Platform {
   }
   std::optional<std::filesystem::path> home_folder() override { return home; }
   std::optional<std::filesystem::path> downloads_folder() override { return downloads; }
-  std::optional<platform::Error> make_event_loop() override {
+  std::optional<platform::Error> make_event_loop(platform::Compositing web_views) override {
     calls.push_back("make_event_loop");
+    loop_compositing = web_views;
     return event_loop_error;
   }
   bool web_runtime_available() override {
