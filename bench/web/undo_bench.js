@@ -22,8 +22,8 @@ const { putBackEarlierPaths } = require('./earlier_paths');
 
 const ROUNDS = Number(process.argv[2]) || 20;
 const ENGINES = (process.argv[3] || 'chromium,webkit').split(',');
-// Each engine as it runs by default; WebKitGTK also with compositing off, as the shell would run
-// it on software OpenGL if it chose so.
+// Each engine as it runs by default (WebKitGTK composited, as the shell runs it where it finds a
+// GPU); WebKitGTK also with compositing off, as the shell runs it without one.
 const CONFIGS = ENGINES.flatMap((engine) => (engine === 'webkit'
   ? [{ name: 'webkit', engine }, { name: 'webkit, no compositing', engine, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } }]
   : [{ name: engine, engine }]));
