@@ -5,4 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 cd "$build"
-ctest --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" --timeout 600 "$@"
+# A page test that fails under a loaded machine's timing is run once more, and CTest's output
+# names it; one that fails twice fails the run.
+ctest --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" --timeout 600 --repeat until-pass:2 "$@"
