@@ -401,8 +401,15 @@ test('a double click opens the day its first click landed on, though that click\
   assert.equal(under, '2025-01-15');
   assert.equal(await app.page.isVisible('#view-month'), true);
 
-  await scrolledTo(TODAY);
-  await app.page.dblclick(aim);
+  // A busy machine may space the two clicks out past the engine's double-click time: a pair that
+  // the page did not see as one double click is tried again from the same start.
+  let presses;
+  for (let attempt = 1; attempt <= 3; attempt += 1) {
+    await scrolledTo(TODAY);
+    presses = await app.pressesDuring(() => app.page.dblclick(aim));
+    if (presses.join() === '1,2') break;
+  }
+  assert.deepEqual(presses, [1, 2], 'the page saw one double click');
   assert.equal(await app.page.isVisible('#view-day'), true);
   assert.equal(await app.viewedDateKey(), '2025-01-29');
   assert.deepEqual(await app.rowTexts(), []);

@@ -77,13 +77,8 @@ const aim = (app, view, selector) => app.evaluate(([shownView, wanted, today]) =
 // viewport point and the count of each press as the page saw it.
 async function clickRun(app, way, selector, count, position = null) {
   if (way === 'X server') return serverClick(app, selector, { count, position });
-  await app.evaluate(() => {
-    const presses = [];
-    window.__qivPresses = presses;
-    window.addEventListener('mousedown', (e) => { presses.push(e.detail); }, true);
-  });
-  await app.page.locator(selector).click({ clickCount: count, ...(position && { position }) });
-  return { point: app.page.pointer, presses: await app.evaluate(() => window.__qivPresses) };
+  const presses = await app.pressesDuring(() => app.page.locator(selector).click({ clickCount: count, ...(position && { position }) }));
+  return { point: app.page.pointer, presses };
 }
 
 // What the day view holds under the point: the row and the element's kind.

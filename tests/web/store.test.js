@@ -447,7 +447,11 @@ test('each write stores exactly the live store as JSON writes it, after every ki
       if (make) await make(app, n);
       const before = await sameAsLive();
       assert.equal(before.stored, before.live, `before "${kind}" (step ${n}, order of seed ${seed})`);
-      await act(app, n);
+      // A kind that fails says which it was and where in the order it came.
+      await act(app, n).catch((err) => {
+        err.message = `"${kind}" (step ${n}, order of seed ${seed}): ${err.message}`;
+        throw err;
+      });
       const { stored, live } = await sameAsLive();
       assert.equal(stored, live, `after "${kind}" (step ${n}, order of seed ${seed})`);
       if (live !== before.live) changed.add(kind);

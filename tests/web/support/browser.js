@@ -96,11 +96,15 @@ class Locator {
 
   textContent() { return this.page.onElement(this.chain, (element) => element.textContent); }
 
-  boundingBox() {
-    return this.page.onElement(this.chain, (element) => {
-      const { x, y, width, height } = element.getBoundingClientRect();
-      return { x, y, width, height };
-    });
+  // The box where the element comes to rest: an animation of it still to end is waited out.
+  async boundingBox() {
+    const state = await this.page.poll(`the box of ${this.chain.map((s) => s.selector).join(' >> ')}`, () => this.page.script(`
+      const target = __qiv.single(arguments[0]);
+      if (!target.element) return target;
+      if (__qiv.animating(target.element)) return { wait: target.name + ' is still animating' };
+      const { x, y, width, height } = target.element.getBoundingClientRect();
+      return { box: { x, y, width, height } };`, [this.chain]));
+    return state.box;
   }
 
   evaluate(fn, arg) { return this.page.onElement(this.chain, fn, arg); }

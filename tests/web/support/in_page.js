@@ -83,6 +83,17 @@ function single(chain) {
 // `avoid` is the spot of a click that the engine may still count together with this one: a click
 // at the middle near it moves, where it can, to a spot of the same target far enough away.
 // `hold(element)`, where given, is the page's own reason to wait before an action, or null.
+// Whether the element, or what holds it, has an animation with an end still to come. A row's
+// entrance waits out its delay in its start pose, still over two frames, and moves after.
+function animating(element) {
+  for (let el = element; el; el = el.parentElement) {
+    const coming = el.getAnimations().some((a) => (a.playState === 'running' || a.pending)
+      && Number.isFinite(a.effect.getComputedTiming().endTime));
+    if (coming) return true;
+  }
+  return false;
+}
+
 async function actionPoint(chain, position, needEnabled, avoid, hold) {
   const target = single(chain);
   if (!target.element) return target;
@@ -104,6 +115,7 @@ async function actionPoint(chain, position, needEnabled, avoid, hold) {
   const x = rect.left + (position ? position.x : rect.width / 2);
   const y = rect.top + (position ? position.y : rect.height / 2);
   if (moved) return { wait: `${name} is still moving` };
+  if (animating(element)) return { wait: `${name} is still animating` };
   const held = hold ? hold(element) : null;
   if (held) return { wait: held };
   const hit = document.elementFromPoint(x, y);
@@ -124,4 +136,4 @@ async function actionPoint(chain, position, needEnabled, avoid, hold) {
   return { x, y };
 }
 
-module.exports = { encode, decode, resolveAll, isVisible, single, actionPoint };
+module.exports = { encode, decode, resolveAll, isVisible, single, animating, actionPoint };

@@ -143,6 +143,13 @@ class QivPage {
     return this.page.evaluate(fn, arg);
   }
 
+  // The count of clicks (event.detail) of each press that `act` gave the page.
+  async pressesDuring(act) {
+    const before = await this.evaluate(() => window.__qivInput.presses.length);
+    await act();
+    return this.evaluate((n) => window.__qivInput.presses.slice(n), before);
+  }
+
   async storageText(key) {
     await this.settle();
     return this.page.evaluate((k) => localStorage.getItem(k), key);

@@ -18,8 +18,10 @@ function inPage(settings) {
   Object.defineProperty(window, '__qivReport', { value: report });
   // Input the page has taken in: a driver's action may return before the engine has handed the
   // page its events, so the driver waits for these counts before it reads the page.
-  const input = { mouseUps: 0, keyUps: 0 };
+  // `presses` holds each press's count of clicks (event.detail).
+  const input = { mouseUps: 0, keyUps: 0, presses: [] };
   Object.defineProperty(window, '__qivInput', { value: input });
+  window.addEventListener('mousedown', (e) => { input.presses.push(e.detail); }, true);
   window.addEventListener('mouseup', () => { input.mouseUps += 1; }, true);
   window.addEventListener('keyup', () => { input.keyUps += 1; }, true);
   Object.defineProperty(window, '__qivReal', { value: real });
