@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (unit, page and desktop) in one CTest run.
+# Builds everything, then runs every test (unit, sanitizer, fuzz seeds, set-up, page and desktop)
+# in one CTest run (scripts/run_tests.py; extra arguments go to that run). Only the page and
+# desktop tests that failed, which a loaded machine's timing alone can fail, get a second try; any
+# other test that fails once fails the run. The last lines name each test that passed only on its
+# second try, with the first line of its first failure, and count every test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
-build="${BUILD_DIR:-$root/build}"
-cd "$build"
-# A page test that fails under a loaded machine's timing is run once more, and CTest's output
-# names it; one that fails twice fails the run.
-ctest --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" --timeout 600 --repeat until-pass:2 "$@"
+BUILD_DIR="${BUILD_DIR:-$root/build}" exec python3 "$root/scripts/run_tests.py" "$@"
