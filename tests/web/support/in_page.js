@@ -78,11 +78,6 @@ function single(chain) {
   return { element: found[0], name };
 }
 
-// Where a pointer action on the chain's element lands, once the element is visible, still over two
-// frames, enabled (if asked) and the topmost element at that point: { x, y } or { wait } / { fail }.
-// `avoid` is the spot of a click that the engine may still count together with this one: a click
-// at the middle near it moves, where it can, to a spot of the same target far enough away.
-// `hold(element)`, where given, is the page's own reason to wait before an action, or null.
 // Whether the element, or what holds it, has an animation with an end still to come. A row's
 // entrance waits out its delay in its start pose, still over two frames, and moves after.
 function animating(element) {
@@ -94,6 +89,11 @@ function animating(element) {
   return false;
 }
 
+// Where a pointer action on the chain's element lands, once the element is visible, still over two
+// frames, enabled (if asked) and the topmost element at that point: { x, y } or { wait } / { fail }.
+// `avoid` is the spot of a click that the engine may still count together with this one: a click
+// at the middle near it moves, where it can, to a spot of the same target far enough away.
+// `hold(element)`, where given, is the page's own reason to wait before an action, or null.
 async function actionPoint(chain, position, needEnabled, avoid, hold) {
   const target = single(chain);
   if (!target.element) return target;
