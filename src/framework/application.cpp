@@ -38,6 +38,7 @@ Application::Application(platform::Platform& platform, context::ApplicationConte
 platform::Result<int> Application::run() {
   // Chosen before the loop: the runtime may settle its drawing when it starts.
   compositing_ = compositing_for(platform_.graphics_devices());
+  platform_.watch_end_requests([this] { end_requested(); });
   if (auto error = platform_.make_event_loop(compositing_)) return platform::Error{"failed to make the event loop: " + error->message};
   // Only remembered here; a missing runtime is reported when the first web view is made.
   runtime_available_ = platform_.web_runtime_available();
@@ -127,6 +128,19 @@ void Application::fail_start_up(const std::string& error) {
   start_up_failed_ = true;
   std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
   platform_.exit_event_loop(101);
+}
+
+// The session's end, the terminal's or a stop takes the path of a close, so that the page finishes
+// leaving and the window state is kept as when the user closes the window.
+void Application::end_requested() {
+  bool any_open = false;
+  for (const auto& window : windows_) {
+    if (!window->open()) continue;
+    any_open = true;
+    window->close_requested();
+  }
+  // Before the window is made there is nothing to wait for.
+  if (!any_open) platform_.exit_event_loop(0);
 }
 
 void Application::window_event(OpenWindow& window, const WindowEvent& event) {

@@ -32,6 +32,7 @@ class Application final : public WindowEvents {
   platform::Result<std::unique_ptr<OpenWindow>> create_window(std::size_t index);
   std::vector<std::string> initialisation_scripts(std::string_view label) const;
   void fail_start_up(const std::string& error);
+  void end_requested();
 
   platform::Platform& platform_;
   context::ApplicationContext context_;

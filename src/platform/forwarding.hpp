@@ -68,6 +68,9 @@ class ForwardingPlatform : public Platform {
   }
   int run_event_loop(std::function<void()> ready) override { return inner_->run_event_loop(std::move(ready)); }
   void exit_event_loop(int code) override { inner_->exit_event_loop(code); }
+  void watch_end_requests(std::function<void()> requested) override {
+    inner_->watch_end_requests(std::move(requested));
+  }
   std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override {
     return inner_->start_timer(delay, std::move(fire));
   }

@@ -79,6 +79,11 @@ class Platform {
   // given to exit_event_loop.
   virtual int run_event_loop(std::function<void()> ready) = 0;
   virtual void exit_event_loop(int code) = 0;
+  // The system asks the program to end: the user's session ends, the terminal it was started
+  // from closes, or it is told to stop (SIGTERM, SIGHUP and SIGINT on POSIX). `requested` is
+  // called on the main thread, from the event loop, at the first such request; a second one ends
+  // the process at once, also while the loop is held up. Set first, before the event loop is made.
+  virtual void watch_end_requests(std::function<void()> requested) = 0;
   // Calls `fire` once, on the main thread, when `delay` has passed; the timer may be dropped
   // from inside `fire`.
   virtual std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay, std::function<void()> fire) = 0;

@@ -74,6 +74,9 @@ class WebView {
   // question to the user, and `finished` is called on the main thread once they have. A page
   // that never answers never calls it, and neither does a view destroyed first.
   virtual void close_page(std::function<void()> finished) = 0;
+  // Ends the runtime's process of the page now, for a page that did not finish leaving in time:
+  // stopped or busy for good, it would outlive the program. Harmless once the view is gone.
+  virtual void end_page() = 0;
 };
 
 }  // namespace qiv::platform

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # A task's text edited in place and still in its field when the window closes is kept: the page
 # ends the edit before the window goes, whichever way it is closed (the first argument: alt-f4,
-# close-box or wm-close). The process still ends with code 0 after writing the window state, and
-# the next start shows the edited text.
+# close-box or wm-close), and when the system asks the app to end instead (sigterm as at a
+# session's end or a stop, sighup as when its terminal closes, sigint as from Ctrl+C), to the app
+# alone or, as a terminal does, to its whole process group with WebKit's helpers (group-sighup,
+# group-sigint). The process still ends with code 0 after writing the window state, and the next
+# start shows the edited text.
 source "$(dirname "$0")/desktop_lib.sh"
 
-how=${1:?alt-f4, close-box or wm-close}
+how=${1:?alt-f4, close-box, wm-close, sigterm, sighup, sigint, group-sighup or group-sigint}
+[[ $how == group-* ]] && APP_OWN_GROUP=1
 task="Call the bank $$"
 STATE="$XDG_CONFIG_HOME/com.quillbarrow.qiv/.window-state.json"
 
 # The inline field's left end in the 900 x 700 window, with the one task's row on top.
 EDIT_FIELD_EDGE=8x30+92+315
-
-# origin WINDOW: "x y", the content's top-left corner on the screen.
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
 
 # close_as WINDOW: closes the window the way this test is about; sets APP_EXIT.
 close_as() {
@@ -34,6 +35,8 @@ close_as() {
       xdotool mousemove $((x + 900 - 9)) $((y - top / 2)) click 1
       ;;
     wm-close) wmctrl -i -c "$1" ;;
+    sigterm | sighup | sigint) kill -s "${how^^}" "$APP_PID" ;;
+    group-sighup | group-sigint) kill -s "${how#group-}" -- "-$APP_PID" ;;
     *) fail "no way to close named '$how'" ;;
   esac
   wait_app_exit
@@ -62,7 +65,7 @@ expect_no_stderr
 wait_helpers_gone
 store=$(stored_value qiv-store)
 grep -qF "\"text\":\"$task edited\"" <<<"$store" || fail "the edited text is not in the stored store: $store"
-[[ -s "$STATE" ]] || fail "no window state was written at exit"
+grep -q '"main"' "$STATE" 2>/dev/null || fail "no window state was written at exit"
 
 start_app
 window=$(wait_window QIV)

@@ -1,11 +1,17 @@
 #include "platform/gtk/gtk_platform.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
+#include <csignal>
+#include <utility>
 
 #include "platform/gtk/error_dialog.hpp"
 #include "platform/gtk/gtk_window.hpp"
@@ -131,6 +137,45 @@ gboolean GtkPlatform::run_ready(gpointer self) {
 void GtkPlatform::exit_event_loop(int code) {
   exit_code_ = code;
   if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+// GLib takes the signals into the event loop, so nothing of QIV's runs inside a signal handler.
+// Ctrl+C, a terminal's hangup and a session's end signal the whole process group or session,
+// WebKit's helper processes with it, which would end at once and take the page's last changes
+// with them. So the signals are blocked here, before GTK or WebKit makes a thread: every thread
+// they make and every helper WebKit starts keeps them blocked, and the helpers end with QIV.
+// One thread of QIV's own leaves them unblocked, to take them. The programs QIV opens links
+// with are started by GLib, which clears the mask.
+void GtkPlatform::watch_end_requests(std::function<void()> requested) {
+  end_requested_ = std::move(requested);
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // A signal the program was started ignoring stays ignored: nohup's SIGHUP, a background
+    // job's SIGINT.
+    struct sigaction inherited {};
+    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    sigaddset(&watched, signal);
+    end_signals_.push_back({signal, g_unix_signal_add(signal, on_end_signal, this)});
+  }
+  pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+  std::thread([watched] {
+    pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
+    for (;;) pause();
+  }).detach();
+}
+
+gboolean GtkPlatform::on_end_signal(gpointer self) {
+  auto* platform = static_cast<GtkPlatform*>(self);
+  // The signals get their default action back, so that a second one ends the process at once,
+  // even while the loop is held up.
+  const guint current = g_source_get_id(g_main_current_source());
+  for (const auto& [signal, source] : std::exchange(platform->end_signals_, {})) {
+    if (source != current) g_source_remove(source);
+    std::signal(signal, SIG_DFL);
+  }
+  if (auto requested = std::move(platform->end_requested_)) requested();
+  return G_SOURCE_REMOVE;
 }
 
 std::unique_ptr<Timer> GtkPlatform::start_timer(std::chrono::milliseconds delay, std::function<void()> fire) {

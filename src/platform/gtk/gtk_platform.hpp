@@ -1,6 +1,10 @@
 #pragma once
 // The Linux backend: GTK 3 windows and event loop, WebKitGTK 4.1 web views.
 
+#include <glib.h>
+
+#include <vector>
+
 #include "platform/gtk/web_context_cache.hpp"
 #include "platform/platform.hpp"
 
@@ -23,6 +27,7 @@ class GtkPlatform final : public Platform {
                                                 WindowListener& listener) override;
   int run_event_loop(std::function<void()> ready) override;
   void exit_event_loop(int code) override;
+  void watch_end_requests(std::function<void()> requested) override;
   std::unique_ptr<Timer> start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override;
   // In desktop_handlers.cpp.
   void open_with_default_handler(const std::string& address, HandlerDone done) override;
@@ -30,6 +35,7 @@ class GtkPlatform final : public Platform {
 
  private:
   static gboolean run_ready(gpointer self);
+  static gboolean on_end_signal(gpointer self);
 
   // WebKitGTK's process-wide switch, which QIV sets where its web views do not composite.
   static constexpr const char* disable_compositing_variable = "WEBKIT_DISABLE_COMPOSITING_MODE";
@@ -37,6 +43,12 @@ class GtkPlatform final : public Platform {
   WebContextCache contexts_;
   std::function<void()> ready_;
   int exit_code_ = 0;
+  std::function<void()> end_requested_;
+  struct EndSignal {
+    int signal;
+    guint source;
+  };
+  std::vector<EndSignal> end_signals_;
   // The switch is QIV's own, not the user's: the programs it starts do not inherit it.
   bool compositing_switch_set_ = false;
 };

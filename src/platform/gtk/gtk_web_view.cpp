@@ -107,21 +107,60 @@ GtkWebView::GtkWebView(GtkWindow* window, WebKitWebContext* context,
 }
 
 GtkWebView::~GtkWebView() {
+  if (answers_) {
+    g_cancellable_cancel(answers_);
+    g_object_unref(answers_);
+  }
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
 }
 
 void GtkWebView::forget_widget(GtkWidget*, gpointer self) { static_cast<GtkWebView*>(self)->view_ = nullptr; }
 
 // try_close runs the page's beforeunload handlers and then emits "close", which the page's own
-// window.close() can emit too: only a close that waits is finished by it.
+// window.close() can emit too: only a close that waits is finished by it. WebKit also emits it
+// when the web process has not answered within a short wait of its own (tens of milliseconds),
+// so the page counts as finished only once a script sent after the question has come back: the
+// web process takes its messages in order, so by then the handlers have run.
 void GtkWebView::close_page(std::function<void()> finished) {
   if (!view_) return finished();
   page_finished_ = std::move(finished);
+  close_emitted_ = false;
+  page_answered_ = false;
   webkit_web_view_try_close(view_);
+  if (!answers_) answers_ = g_cancellable_new();
+  webkit_web_view_evaluate_javascript(view_, "0", -1, leaving_world, nullptr, answers_, on_answer, this);
 }
 
 void GtkWebView::on_close(WebKitWebView*, gpointer self) {
-  if (auto finished = std::exchange(static_cast<GtkWebView*>(self)->page_finished_, nullptr)) finished();
+  auto* view = static_cast<GtkWebView*>(self);
+  view->close_emitted_ = true;
+  view->finish_if_left();
+}
+
+void GtkWebView::on_answer(GObject* source, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+    g_object_unref(value);
+  }
+  // Cancelled: the view is gone, and `self` with it. Any other failure is an answer too: the
+  // web process has ended, or the page is no longer there to ask.
+  const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  if (error) g_error_free(error);
+  if (cancelled) return;
+  auto* view = static_cast<GtkWebView*>(self);
+  view->page_answered_ = true;
+  view->finish_if_left();
+}
+
+void GtkWebView::finish_if_left() {
+  if (!close_emitted_ || !page_answered_) return;
+  if (auto finished = std::exchange(page_finished_, nullptr)) finished();
+}
+
+// WebKitGTK kills the web process, which also ends one that is stopped; left alone, a busy one
+// would spin until its own watchdog aborts it, seconds after the program has gone.
+void GtkWebView::end_page() {
+  if (view_) webkit_web_view_terminate_web_process(view_);
 }
 
 void GtkWebView::navigate(const std::string& url) {

@@ -79,7 +79,7 @@ TEST_F(ApplicationTest, HooksReachTheComponentsInRegistrationOrderFromSetUpToExi
 
 TEST_F(ApplicationTest, StartUpRunsInItsOrderAndTheLastClosedWindowEndsTheLoopWithZero) {
   ASSERT_TRUE(run().ok());
-  EXPECT_THAT(platform.calls, ElementsAre("make_event_loop", "web_runtime_available", "run_event_loop",
+  EXPECT_THAT(platform.calls, ElementsAre("watch_end_requests", "make_event_loop", "web_runtime_available", "run_event_loop",
                                           "create_window", "exit_event_loop 0"));
 }
 
@@ -89,6 +89,8 @@ struct PageLeaving {
   const char* name;
   std::function<void(FakePlatform&, FakeWindow&)> first;
   std::function<void(FakePlatform&, FakeWindow&)> then;
+  // A page that has not answered by the bound has its process ended before the window goes.
+  std::vector<std::string> closing_operations;
 };
 
 void PrintTo(const PageLeaving& leaving, std::ostream* out) { *out << leaving.name; }
@@ -120,6 +122,8 @@ TEST_P(PageLeavingTest, TheWindowClosesOnceWhenThePageHasFinishedOrTheBoundHasPa
     GetParam().then(fake, window);
     EXPECT_EQ(count(window.operations, "close"), 1);
     EXPECT_EQ(count(fake.calls, "exit_event_loop 0"), 1);
+    const auto asked = std::find(window.operations.begin(), window.operations.end(), "close_page");
+    EXPECT_EQ(std::vector(asked + 1, window.operations.end()), GetParam().closing_operations);
   });
   ASSERT_TRUE(result.ok()) << result.error().message;
   EXPECT_EQ(result.value(), 0);
@@ -131,9 +135,90 @@ const auto page_finishes = [](FakePlatform&, FakeWindow& window) { window.page_f
 const auto bound_passes = [](FakePlatform& fake, FakeWindow&) { fake.timers.at(0).pass(); };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageLeavingTest,
-                         ::testing::Values(PageLeaving{"PageFinishesFirst", page_finishes, bound_passes},
-                                           PageLeaving{"PageAnswersTooLate", bound_passes, page_finishes}),
+                         ::testing::Values(PageLeaving{"PageFinishesFirst", page_finishes, bound_passes, {"close"}},
+                                           PageLeaving{"PageAnswersTooLate", bound_passes, page_finishes,
+                                                       {"end_page", "close"}}),
                          [](const auto& info) { return info.param.name; });
+
+// The system's request to end (the session's end, the terminal's, a stop) takes the path of the
+// user's close: the components hear the close request while the window stands, the page is
+// given its time to finish leaving, and the loop ends with 0 after the exit hooks.
+struct EndRequest {
+  const char* name;
+  std::function<void(FakePlatform&, FakeWindow&)> user;
+  std::vector<std::string> window_operations;  // from the page's asking on
+};
+
+void PrintTo(const EndRequest& request, std::ostream* out) { *out << request.name; }
+
+class EndRequestTest : public ApplicationTest, public ::testing::WithParamInterface<EndRequest> {};
+
+TEST_P(EndRequestTest, TakesThePathOfACloseAndEndsWithZero) {
+  auto result = run_as([](FakePlatform& fake) {
+    FakeWindow& window = *fake.windows.at(0);
+    window.page_finishes_at_once = false;
+    ASSERT_TRUE(fake.end_requested);
+    GetParam().user(fake, window);
+  });
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result.value(), 0);
+  FakeWindow& window = main_window();
+  EXPECT_TRUE(window.destroyed);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "first close requested main"), 1);
+  const auto asked = std::find(window.operations.begin(), window.operations.end(), "close_page");
+  ASSERT_NE(asked, window.operations.end());
+  EXPECT_EQ(std::vector(asked, window.operations.end()), GetParam().window_operations);
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "exit_event_loop 0"), 1);
+  EXPECT_THAT(std::vector(log.end() - 3, log.end()), ElementsAre("first exit", "updater exit", "third exit"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndRequestTest,
+    ::testing::Values(
+        EndRequest{"PageFinishes",
+                   [](FakePlatform& fake, FakeWindow& window) {
+                     fake.end_requested();
+                     EXPECT_FALSE(window.destroyed);  // the page is asked first
+                     window.page_finishers.at(0)();
+                   },
+                   {"close_page", "close"}},
+        EndRequest{"PageNeverAnswers",
+                   [](FakePlatform& fake, FakeWindow&) {
+                     fake.end_requested();
+                     ASSERT_EQ(fake.timers.size(), 1u);
+                     EXPECT_LE(fake.timers[0].delay, std::chrono::seconds(1));
+                     fake.timers[0].pass();
+                   },
+                   {"close_page", "end_page", "close"}},
+        // A request that comes again, or while the user's close already waits for the page,
+        // asks nothing more of the page.
+        EndRequest{"RequestedTwice",
+                   [](FakePlatform& fake, FakeWindow& window) {
+                     fake.end_requested();
+                     fake.end_requested();
+                     EXPECT_EQ(window.page_finishers.size(), 1u);
+                     window.page_finishers.at(0)();
+                   },
+                   {"close_page", "close"}},
+        EndRequest{"WhileTheUsersCloseWaits",
+                   [](FakePlatform& fake, FakeWindow& window) {
+                     window.close();
+                     fake.end_requested();
+                     EXPECT_EQ(window.page_finishers.size(), 1u);
+                     EXPECT_EQ(fake.timers.size(), 1u);
+                     window.page_finishers.at(0)();
+                   },
+                   {"close_page", "close"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ApplicationTest, AnEndRequestBeforeTheWindowIsMadeEndsWithZeroAfterTheExitHooks) {
+  platform.before_ready = [](FakePlatform& fake) { fake.end_requested(); };
+  auto result = run_as([](FakePlatform&) { FAIL() << "the loop went on after the end request"; });
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result.value(), 0);
+  EXPECT_TRUE(platform.windows.empty());
+  EXPECT_THAT(std::vector(log.end() - 3, log.end()), ElementsAre("first exit", "updater exit", "third exit"));
+}
 
 TEST_F(ApplicationTest, TheMainWindowIsMadeFromTheConfiguration) {
   ASSERT_TRUE(run().ok());
@@ -318,7 +403,7 @@ TEST_F(ApplicationTest, AMissingRuntimeIsToldInTheErrorDialogBeforeStartUpEnds) 
   EXPECT_EQ(dialog.paragraphs[1].text, "Make sure it is installed or install the package testview");
   EXPECT_EQ(dialog.paragraphs[2].text,
             "You may have it installed on another user account, but it is not available for this one.");
-  EXPECT_THAT(platform.calls, ElementsAre("make_event_loop", "web_runtime_available", "run_event_loop",
+  EXPECT_THAT(platform.calls, ElementsAre("watch_end_requests", "make_event_loop", "web_runtime_available", "run_event_loop",
                                           "create_window", "show_error_dialog", "exit_event_loop 101"));
 }
 

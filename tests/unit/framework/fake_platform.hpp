@@ -73,6 +73,7 @@ struct FakeWebView final : platform::WebView {
     if (window.page_finishes_at_once) return finished();
     window.page_finishers.push_back(std::move(finished));
   }
+  void end_page() override { window.operations.push_back("end_page"); }
 };
 
 // The framework's handle on a FakeWindow.
@@ -193,6 +194,8 @@ class FakePlatform final : public platform::Platform {
   std::optional<platform::Error> window_error;
   // Runs inside the event loop, after the ready callback.
   std::function<void(FakePlatform&)> user;
+  // Runs inside the event loop, before the ready callback.
+  std::function<void(FakePlatform&)> before_ready;
 
   // What happened.
   std::vector<std::string> calls;
@@ -205,6 +208,8 @@ class FakePlatform final : public platform::Platform {
   // Addresses and items handed to the desktop's programs, in order; the test finishes each one
   // by calling its `done`, as the real handler would later.
   std::vector<std::pair<std::string, HandlerDone>> handed;
+  // What the system's request to end (a signal on POSIX) reaches the framework through.
+  std::function<void()> end_requested;
 
   bool fill_random(std::span<std::uint8_t> buffer) override { return random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return data_folder; }
@@ -243,6 +248,9 @@ class FakePlatform final : public platform::Platform {
   int run_event_loop(std::function<void()> ready) override {
     calls.push_back("run_event_loop");
     loop_ran = true;
+    if (before_ready) before_ready(*this);
+    // A loop told to end before it was ready ends without making the windows.
+    if (exit_code_) return *exit_code_;
     ready();
     if (!exit_code_ && user) user(*this);
     // A real loop would run on for ever; the test ends it with this code instead.
@@ -251,6 +259,10 @@ class FakePlatform final : public platform::Platform {
   void exit_event_loop(int code) override {
     calls.push_back("exit_event_loop " + std::to_string(code));
     if (!exit_code_) exit_code_ = code;
+  }
+  void watch_end_requests(std::function<void()> requested) override {
+    calls.push_back("watch_end_requests");
+    end_requested = std::move(requested);
   }
   std::unique_ptr<platform::Timer> start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override {
     timers.push_back({delay, std::move(fire)});

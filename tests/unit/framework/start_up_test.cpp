@@ -60,7 +60,7 @@ TEST(StartUp, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
   EXPECT_EQ(stack_size, 8u * 1024 * 1024);
   EXPECT_STREQ(name, "new-app-context");
   EXPECT_FALSE(on_main_thread);
-  EXPECT_EQ(platform.calls.front(), "make_event_loop");  // the run comes after the thread
+  EXPECT_EQ(platform.calls.front(), "watch_end_requests");  // the run comes after the thread
 }
 
 TEST(StartUp, AContextBuilderThatPanicsEndsWith101AndNeverRunsTheFramework) {
