@@ -20,7 +20,7 @@ IMPORT_AT=(630 232)
 
 click_at() {
   activate "$window"
-  xdotool mousemove --window "$window" "$1" "$2" click 1
+  click_window "$window" "$1" "$2"
 }
 
 # app_windows: the number of the app's visible windows with the title given.
@@ -132,7 +132,7 @@ picker=$(wait_window "Select File")
 settled_screenshot "$picker" "$WORK/picker-opened.png"
 # The places list's Downloads entry, by mouse: typing a path opens GTK's location popup, which
 # warns on stderr under this window manager.
-xdotool mousemove --window "$picker" 73 129 click 1
+click_window "$picker" 73 129
 # The folder opens with its first file selected (the list's first row in the selection's blue);
 # Enter opens it.
 wait_pixels "$picker" 600x20+400+74 'b - r > 0.4' '> 4000' || fail "the picker selected no file in Downloads"

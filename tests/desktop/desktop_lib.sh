@@ -23,20 +23,32 @@ fail() {
 # has ended gave its pid back, and on a busy machine the system soon hands that pid to another
 # process, which may be another test's: a plain kill of it would end that test's process.
 stop_started() {
+  local pid
+  for pid in $(still_running "$@"); do kill "$pid" 2>/dev/null || true; done
+  return 0
+}
+
+# still_running PID...: those of these processes that still run as jobs of this shell.
+still_running() {
   local running pid
   running=" $(jobs -rp | tr '\n' ' ') "
   for pid in "$@"; do
-    [[ $running == *" $pid "* ]] && { kill "$pid" 2>/dev/null || true; }
+    [[ $running == *" $pid "* ]] && echo "$pid"
   done
   return 0
 }
 
 cleanup() {
-  local pid
+  local pid i
   stop_started "${STARTED_PIDS[@]}"
+  # The app takes SIGTERM as a close and may wait on its page; one that is held up is killed.
+  for i in $(seq 50); do
+    [[ -z "$(still_running "${STARTED_PIDS[@]}")" ]] && break
+    sleep 0.1
+  done
+  for pid in $(still_running "${STARTED_PIDS[@]}"); do kill -KILL "$pid" 2>/dev/null || true; done
   for pid in "${STARTED_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   # The web processes outlive the app by a moment and may still be writing their caches there.
-  local i
   for i in $(seq 20); do
     rm -rf "$WORK" 2>/dev/null && break
     sleep 0.25
@@ -107,12 +119,17 @@ try_display() {
   return 1
 }
 
-# start_app [arguments...]: the app, its stderr kept in $WORK/stderr.<n>.
+# start_app [arguments...]: the app, its stderr kept in $WORK/stderr.<n>. It gets the signals'
+# default actions, as from a desktop's launcher: a background job of a non-interactive shell
+# would otherwise start with SIGINT ignored. With APP_OWN_GROUP=1 it leads a process group of its
+# own, with its helpers, as a terminal's job does.
 APP_RUNS=0
 start_app() {
   APP_RUNS=$((APP_RUNS + 1))
   APP_STDERR="$WORK/stderr.$APP_RUNS"
-  "$QIV_EXE" "$@" 2>"$APP_STDERR" &
+  local launcher=(env --default-signal)
+  [[ ${APP_OWN_GROUP:-0} == 1 ]] && launcher=(setsid "${launcher[@]}")
+  "${launcher[@]}" "$QIV_EXE" "$@" 2>"$APP_STDERR" &
   APP_PID=$!
   STARTED_PIDS+=("$APP_PID")
 }
@@ -140,6 +157,19 @@ screenshot() {
   w=$(awk '/Width:/ {print $2}' <<<"$info")
   h=$(awk '/Height:/ {print $2}' <<<"$info")
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
+}
+
+# origin WINDOW: "x y", the content's top-left corner on the screen.
+origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
+
+# click_window WINDOW X Y [xdotool actions...]: moves the pointer to X, Y of the window's content,
+# in screen coordinates (after a window-relative move a click can be lost), then clicks the
+# primary button, or does the actions given instead.
+click_window() {
+  local x y
+  read -r x y <<<"$(origin "$1")"
+  xdotool mousemove $((x + $2)) $((y + $3)) "${@:4}"
+  [[ $# -gt 3 ]] || xdotool click 1
 }
 
 # activate WINDOW: makes it the active window, as openbox reports it, so that keys go there.
@@ -298,7 +328,7 @@ wait_stored() {
 # waits until the page has stored it. The field lies below the day list; clicking it focuses it.
 add_task() {
   activate "$1"
-  xdotool mousemove --window "$1" 300 430 click 1
+  click_window "$1" 300 430
   # Keys may reach the web process before the click does: type once the field shows its focus.
   wait_pixels "$1" "$FIELD_EDGE" "$FOCUS_RED" '>= 15' || fail "the new-task field did not take the focus"
   xdotool type --delay 15 "$2"

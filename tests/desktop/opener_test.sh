@@ -56,7 +56,7 @@ settled_screenshot "$window" "$ARTIFACTS/links.png"
 
 # click_at Y: a primary click in the middle of the page's block at this height.
 click_at() {
-  xdotool mousemove --window "$window" 450 "$1" click 1
+  click_window "$window" 450 "$1"
 }
 
 handled_lines() { if [[ -f "$HANDLED" ]]; then wc -l <"$HANDLED"; else echo 0; fi; }
@@ -71,7 +71,7 @@ done
   fail "the handler received '$(cat "$HANDLED")'"
 
 # A mail address without a target opens on Ctrl+click.
-xdotool mousemove --window "$window" 450 550 keydown ctrl click 1 keyup ctrl
+click_window "$window" 450 550 keydown ctrl click 1 keyup ctrl
 for i in $(seq 150); do
   [[ "$(handled_lines)" -ge 2 ]] && break
   sleep 0.1

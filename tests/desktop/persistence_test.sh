@@ -11,7 +11,7 @@ window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/1-started.png"
 add_task "$window" "$task"
 # Clicking the empty page below takes the focus out of the field, so both runs look alike.
-xdotool mousemove --window "$window" 450 680 click 1
+click_window "$window" 450 680
 settled_screenshot "$window" "$ARTIFACTS/2-task-added.png"
 close_window "$window"
 expect_exit 0
