@@ -5,7 +5,18 @@
 # where the pid that the next process gets can be chosen, so that a pid is surely handed on.
 set -euo pipefail
 if [[ "${1:-}" != inside ]]; then
-  exec unshare --pid --fork --mount-proc bash "$0" inside
+  # Making a pid namespace takes root's rights; a normal user has them in a user namespace of its
+  # own, where the system allows one. Where it allows neither, the test cannot run here.
+  reasons=""
+  for user_namespace in "" "--user --map-root-user"; do
+    # shellcheck disable=SC2086 # the options are words of their own
+    if reason=$(unshare $user_namespace --pid --fork --mount-proc true 2>&1); then
+      exec unshare $user_namespace --pid --fork --mount-proc bash "$0" inside
+    fi
+    reasons+="${reasons:+; }${user_namespace:-without a user namespace}: ${reason:-no reason given}"
+  done
+  echo "SKIP: no pid namespace can be made here ($reasons)"
+  exit 77
 fi
 
 lib="$(cd "$(dirname "$0")" && pwd)/desktop_lib.sh"
@@ -42,6 +53,12 @@ echo $((ended - 1)) >/proc/sys/kernel/ns_last_pid
 sleep 600 &
 other=$!
 ((other == ended)) || fail "the other process got pid $other, not $ended"
+# The test ends only once that process runs sleep: until its exec it is a fork of this shell,
+# which with an EXIT trap set catches SIGTERM, and a SIGTERM caught there is lost.
+for _ in $(seq 100); do
+  read -r name <"/proc/$other/comm" && [[ $name == sleep ]] && break
+  sleep 0.05
+done
 
 echo >"$tmp/go"
 wait "$test_pid" || true
