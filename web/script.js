@@ -127,6 +127,13 @@ function loadStore() {
   return parsed;
 }
 
+// Stored ids stay as they are but for a repeat within a day, which would tie two of its tasks
+// together: that task gets a new id as the page gives one, and the store is written with it.
+function giveStoredTasksOwnIds() {
+  if (risingLargestId(store) !== null) return;
+  if (giveTasksOwnIds(store, pageTaskIds, () => true, false)) saveStore();
+}
+
 // Copies unreadable stored text aside; true when the copy is in storage. A full storage refuses
 // a second copy, but the text's own room under the store's key can take it: the store is about
 // to be replaced anyway, and the copy must outlive that.
@@ -190,40 +197,74 @@ function flushStore() {
 // id that was counted, and below every id left out of the count, which is at the limit or past it.
 const COUNTED_ID_LIMIT = Number.MAX_SAFE_INTEGER;
 
-// Whole numbers that tasks hold, gathered once counting has run out; a store that comes in whole
-// drops them. freeTaskIdCursor is the last id given out that way, so that, as with the counter,
-// no id is given out twice in one load.
-let heldTaskIds = null;
-let freeTaskIdCursor = 0;
+// Where the page's new task ids come from (see takeTaskId). Its counter is globalTaskIdCounter,
+// which a backup carries. A store that comes in whole drops the held ids; the cursor stays, so
+// that, as with the counter, no id is given out twice in one load.
+const pageTaskIds = {
+  get counter() { return globalTaskIdCounter; },
+  set counter(id) { globalTaskIdCounter = id; },
+  held: null,
+  cursor: 0,
+  gather() {
+    const held = taskIdsHeldIn(store);
+    for (const task of currentTasks) held.add(Number(task.id));
+    return held;
+  },
+};
 
 // Raises the counter to a store's largest counted id, a fraction to the whole number below it,
 // after that store has come in whole.
 function raiseTaskIdCounter(largestId) {
   const whole = Math.floor(largestId);
   if (whole > globalTaskIdCounter) globalTaskIdCounter = whole;
-  heldTaskIds = null;
+  pageTaskIds.held = null;
 }
 
 function nextTaskId() {
-  if (globalTaskIdCounter + 1 < COUNTED_ID_LIMIT) {
-    globalTaskIdCounter += 1;
-    return globalTaskIdCounter;
-  }
-  return freeTaskId();
+  return takeTaskId(pageTaskIds);
 }
 
-// The smallest whole number above the last one given out that no task holds. Tasks only get ids
-// here or from the counter, so those gathered stay held until the store is replaced.
-function freeTaskId() {
-  if (heldTaskIds === null) {
-    heldTaskIds = new Set();
-    for (const key of Object.keys(store)) {
-      for (const task of getDateTasks(key) || []) heldTaskIds.add(Number(task.id));
-    }
-    for (const task of currentTasks) heldTaskIds.add(Number(task.id));
+// A new task id for one store from `ids`: { counter, the last id counted out; held, the Set of ids
+// that the store's tasks hold, or null until gather() gives it once counting has run out; cursor,
+// the last id given out from among the free ones }. It is counted on while that stays below
+// COUNTED_ID_LIMIT, then the smallest whole number above the cursor that no task holds. Tasks only
+// get ids from here, so those gathered stay held until the store is replaced.
+function takeTaskId(ids) {
+  if (ids.counter + 1 < COUNTED_ID_LIMIT) {
+    ids.counter += 1;
+    return ids.counter;
   }
-  do freeTaskIdCursor += 1; while (heldTaskIds.has(freeTaskIdCursor));
-  return freeTaskIdCursor;
+  if (ids.held === null) ids.held = ids.gather();
+  do ids.cursor += 1; while (ids.held.has(ids.cursor));
+  return ids.cursor;
+}
+
+// The ids that a store's tasks hold, as numbers.
+function taskIdsHeldIn(of) {
+  const held = new Set();
+  for (const key of Object.keys(of)) {
+    for (const task of tasksIn(of, key) || []) held.add(Number(task.id));
+  }
+  return held;
+}
+
+// Rows, ticks and deletes find a task by its day and its id, so two tasks of one day must never
+// share one. A task whose id one before it holds, in its day or with `acrossDays` in the whole
+// store, or whose id `keeps` refuses, gets a new one from `ids`. Returns whether any did.
+function giveTasksOwnIds(of, ids, keeps, acrossDays) {
+  const seen = new Set();
+  let given = false;
+  for (const key of Object.keys(of)) {
+    if (!acrossDays) seen.clear();
+    for (const task of tasksIn(of, key) || []) {
+      if (seen.has(task.id) || !keeps(task.id)) {
+        task.id = takeTaskId(ids);
+        given = true;
+      }
+      seen.add(task.id);
+    }
+  }
+  return given;
 }
 
 function generateRecurringId() {
@@ -233,7 +274,12 @@ function generateRecurringId() {
 }
 
 function getDateTasks(dateKey) {
-  const entry = store[dateKey];
+  return tasksIn(store, dateKey);
+}
+
+// The task list of a store's member, or null when it has none.
+function tasksIn(of, key) {
+  const entry = of[key];
   return entry && Array.isArray(entry.tasks) ? entry.tasks : null;
 }
 
@@ -1956,7 +2002,7 @@ function checkBackupText(text) {
   const candidate = versioned ? doc.store : doc;
   const fault = storeFault(candidate);
   if (fault !== undefined) return { reason: fault };
-  const largestId = giveTasksOwnIds(candidate);
+  const largestId = giveImportedTasksOwnIds(candidate);
   let counter = versioned && typeof doc.globalTaskIdCounter === 'number' ? doc.globalTaskIdCounter : 0;
   if (!(counter < COUNTED_ID_LIMIT)) counter = 0;
   // A counter below the ids it came with would hand out ids that tasks already hold; one between
@@ -1964,40 +2010,31 @@ function checkBackupText(text) {
   return { store: candidate, counter: Math.floor(Math.max(counter, largestId)) };
 }
 
-// Rows, ticks and deletes find a task by its id, so two tasks must never share one. A repeated id
-// or one too large to count on gets a new id above all others. Returns the largest id, or 0.
-function giveTasksOwnIds(candidate) {
-  const tasksOf = (key) => (key === 'recurring' ? [] : candidate[key].tasks);
-  const keys = Object.keys(candidate);
+// An id that another task of the backup holds before it, or one too large to count on, gets a new
+// id as the page's counter would give it, counting on from the largest id that can be counted on.
+// Returns the counter after them, or 0.
+function giveImportedTasksOwnIds(candidate) {
   // Ids that rise in store order, as the page hands them out, can hold no repeat: one pass.
-  const rising = risingLargestId(candidate, keys);
+  const rising = risingLargestId(candidate);
   if (rising !== null) return rising;
   let largest = 0;
-  for (const key of keys) {
-    for (const task of tasksOf(key)) {
+  for (const key of Object.keys(candidate)) {
+    for (const task of tasksIn(candidate, key) || []) {
       if (task.id > largest && task.id < FIRST_UNCOUNTABLE_ID) largest = task.id;
     }
   }
-  const seen = new Set();
-  for (const key of keys) {
-    for (const task of tasksOf(key)) {
-      if (seen.has(task.id) || !(task.id < FIRST_UNCOUNTABLE_ID)) {
-        largest = Math.floor(largest) + 1;
-        task.id = largest;
-      }
-      seen.add(task.id);
-    }
-  }
-  return largest;
+  const ids = { counter: Math.floor(largest), held: null, cursor: 0, gather: () => taskIdsHeldIn(candidate) };
+  giveTasksOwnIds(candidate, ids, (id) => id < FIRST_UNCOUNTABLE_ID, true);
+  return ids.counter;
 }
 
 // The largest id when every task's id is above the one before it in store order and can be counted
 // on (0 without tasks), or null when some id is not.
-function risingLargestId(candidate, keys) {
+function risingLargestId(candidate) {
   let last = -Infinity;
-  for (const key of keys) {
-    if (key === 'recurring') continue;
-    const tasks = candidate[key].tasks;
+  for (const key of Object.keys(candidate)) {
+    const tasks = tasksIn(candidate, key);
+    if (tasks === null) continue;
     for (let i = 0; i < tasks.length; i += 1) {
       const id = tasks[i].id;
       if (!(id > last && id < FIRST_UNCOUNTABLE_ID)) return null;
@@ -2011,7 +2048,7 @@ function replaceStore({ store: imported, counter }) {
   pushUndo();
   store = imported;
   globalTaskIdCounter = counter;
-  heldTaskIds = null;
+  pageTaskIds.held = null;
   syncDateKey();
   saveStore();
   if (currentView === 'day') loadDate(currentDateKey);
@@ -2085,6 +2122,7 @@ document.addEventListener('visibilitychange', () => {
 setupTheme();
 
 store = loadStore();
+giveStoredTasksOwnIds();
 syncDateKey();
 loadDate(currentDateKey);
 updateDateDisplay();

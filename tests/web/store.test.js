@@ -4,7 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('./support/tests');
 const { useQiv, zonedTime, STORE_KEY, THEME_KEY, CORRUPTED_KEY } = require('./support/page');
-const { hookBackupFiles, importBackup } = require('./support/backup_files');
+const { hookBackupFiles, exportBackup, importBackup } = require('./support/backup_files');
 
 const qiv = useQiv();
 
@@ -180,6 +180,98 @@ test('new task ids are whole numbers that no task holds, whatever the largest id
         await app.reload();
         assert.deepEqual(await app.readStore(), expected, `${name}, reloaded`);
         assert.deepEqual((await app.rows()).map((r) => [r.id, r.text]), rows, `${name}, reloaded`);
+      });
+    }
+  }
+});
+
+test('stores that mix an id at the limit with ids to renumber give each task an id of its own, through start-up, an import and an export imported again', async (t) => {
+  const open = (id, text) => ({ id, text, completed: false });
+  const LIMIT = Number.MAX_SAFE_INTEGER;
+  // Ids 1 to 1000 but 500, held on another day: the free search has to step over them.
+  const crowded = Array.from({ length: 1000 }, (_, i) => i + 1).filter((id) => id !== 500).map((id) => open(id, `Held ${id}`));
+  // [case, store, the viewed day's task that is deleted]
+  const STORES = [
+    ['an id at the limit beside ids past it and a repeat', {
+      '2025-01-07': { tasks: [open(3, 'Yesterday')] },
+      '2025-01-08': { tasks: [open(LIMIT, 'Apples'), open(2 ** 53, 'Pears'), open(1e21, 'Plums'), open(3, 'Figs'), open(3, 'Limes')] },
+    }, 'Pears'],
+    ['repeated ids at the limit and past it', {
+      '2025-01-08': { tasks: [open(LIMIT, 'Apples'), open(LIMIT, 'Pears'), open(2 ** 53, 'Plums'), open(2 ** 53, 'Figs'), open(1e21, 'Limes'), open(1e21, 'Dates')] },
+    }, 'Plums'],
+    ['the low numbers and those up to the limit held, with repeats and an id past it', {
+      '2025-01-05': { tasks: crowded },
+      '2025-01-08': { tasks: [open(LIMIT - 2, 'Apples'), open(LIMIT - 1, 'Pears'), open(LIMIT, 'Plums'), open(LIMIT - 1, 'Figs'), open(7, 'Limes'), open(2 ** 53 + 2, 'Dates')] },
+    }, 'Figs'],
+  ];
+  const importFile = async (app, content) => {
+    await importBackup(app, content);
+    await app.page.click('#confirm-delete');
+  };
+  // [way, how the page comes to hold the store, which first holders of an id keep it, whether ids
+  // differ across days too]. Rows find a task by its day and id; stored ids stay as they are but
+  // for a repeat within a day, while an import gives each task an id no other holds.
+  const WAYS = [
+    ['start-up', (st, stored) => qiv.open(st, { storage: { [STORE_KEY]: stored } }), () => true, false],
+    ['import', async (st, stored) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: { '2025-01-08': { tasks: [open(1, 'Before')] } } } });
+      await hookBackupFiles(app);
+      await importFile(app, JSON.stringify(stored));
+      return app;
+    }, (id) => id < 2 ** 53, true],
+    ['export imported again', async (st, stored) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: stored } });
+      await hookBackupFiles(app);
+      const file = await exportBackup(app);
+      await importFile(app, file.bytes);
+      return app;
+    }, (id) => id < 2 ** 53, true],
+  ];
+  const idsOf = (stored) => Object.values(stored).flatMap((entry) => entry.tasks.map((task) => task.id));
+  const everyIdOnce = (stored, acrossDays, name) => {
+    const lists = acrossDays ? [idsOf(stored)] : Object.values(stored).map((entry) => entry.tasks.map((task) => task.id));
+    for (const ids of lists) {
+      assert.equal(new Set(ids).size, ids.length, `${name}: every id once, but ${ids.filter((id, i) => ids.indexOf(id) !== i)} repeated`);
+    }
+  };
+  const dayRows = (stored) => stored['2025-01-08'].tasks.map((task) => [task.id, task.text]);
+  for (const [way, start, keeps, acrossDays] of WAYS) {
+    for (const [label, stored, deleted] of STORES) {
+      // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+      await t.test(`${way}: ${label}`, async (st) => {
+        const name = `${way}: ${label}`;
+        const app = await start(st, stored);
+        const held = await app.readStore();
+        assert.deepEqual(Object.keys(held), Object.keys(stored), name);
+        const given = new Set(idsOf(stored));
+        const firsts = new Set();
+        for (const [key, entry] of Object.entries(stored)) {
+          if (!acrossDays) firsts.clear();
+          assert.deepEqual(held[key].tasks.map((task) => task.text), entry.tasks.map((task) => task.text), `${name}: ${key}`);
+          entry.tasks.forEach((task, i) => {
+            const id = held[key].tasks[i].id;
+            if (!firsts.has(task.id) && keeps(task.id)) assert.equal(id, task.id, `${name}: ${task.text} keeps its id`);
+            else if (!given.has(id)) assert.ok(Number.isSafeInteger(id) && id > 0, `${name}: ${task.text} has the whole number ${id}`);
+            firsts.add(task.id);
+          });
+        }
+        everyIdOnce(held, acrossDays, name);
+
+        await app.addTask('Kiwis');
+        const added = await app.readStore();
+        const kiwi = added['2025-01-08'].tasks.at(-1);
+        assert.equal(kiwi.text, 'Kiwis', name);
+        assert.ok(Number.isSafeInteger(kiwi.id) && kiwi.id > 0, `${name}: new id ${kiwi.id}`);
+        everyIdOnce(added, acrossDays, `${name}, one added`);
+
+        await app.row(deleted).locator('.task-delete').click();
+        await app.page.click('#confirm-delete');
+        const expected = { ...added, '2025-01-08': { tasks: added['2025-01-08'].tasks.filter((task) => task.text !== deleted) } };
+        assert.deepEqual(await app.readStore(), expected, `${name}: ${deleted} alone is gone`);
+        assert.deepEqual((await app.rows()).map((r) => [r.id, r.text]), dayRows(expected), name);
+        await app.reload();
+        assert.deepEqual(await app.readStore(), expected, `${name}, reloaded`);
+        assert.deepEqual((await app.rows()).map((r) => [r.id, r.text]), dayRows(expected), `${name}, reloaded`);
       });
     }
   }
