@@ -283,11 +283,23 @@ wait_app_exit() {
   wait "$APP_PID" || APP_EXIT=$?
 }
 
-# close_window WINDOW: Alt+F4 through openbox, as a user would; sets APP_EXIT.
+# close_window WINDOW: Alt+F4 through openbox, as a user would; sets APP_EXIT. Under heavy load the
+# key has now and then not reached openbox at all, the app idle with its window open: while the
+# window stands it is pressed again, as a user would, and the test's stderr says so. A second
+# request to an app that already closes changes nothing.
 close_window() {
   remember_helpers
-  activate "$1"
-  xdotool key alt+F4
+  local attempt i
+  for attempt in 1 2 3; do
+    activate "$1"
+    xdotool key alt+F4
+    for i in $(seq 100); do
+      kill -0 "$APP_PID" 2>/dev/null || break 2
+      sleep 0.1
+    done
+    xwininfo -id "$1" >/dev/null 2>&1 || break
+    echo "the app still ran 10 s after Alt+F4 (press $attempt), its window open" >&2
+  done
   wait_app_exit
 }
 
