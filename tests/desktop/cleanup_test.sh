@@ -55,10 +55,12 @@ other=$!
 ((other == ended)) || fail "the other process got pid $other, not $ended"
 # The test ends only once that process runs sleep: until its exec it is a fork of this shell,
 # which with an EXIT trap set catches SIGTERM, and a SIGTERM caught there is lost.
-for _ in $(seq 100); do
+name=""
+for _ in $(seq 600); do
   read -r name <"/proc/$other/comm" && [[ $name == sleep ]] && break
   sleep 0.05
 done
+[[ $name == sleep ]] || fail "the other process ($other) did not come to run sleep within 30 s"
 
 echo >"$tmp/go"
 wait "$test_pid" || true

@@ -32,7 +32,7 @@ close_as() {
       read -r x y <<<"$(origin "$1")"
       top=$(xprop -id "$1" _NET_FRAME_EXTENTS | awk -F', ' '{print $3}')
       import -window root -crop "920x$((top + 10))+$((x - 10))+$((y - top))" +repage "$ARTIFACTS/title-bar.png"
-      xdotool mousemove $((x + 900 - 9)) $((y - top / 2)) click 1
+      click_window "$1" $((900 - 9)) $((-top / 2))
       ;;
     wm-close) wmctrl -i -c "$1" ;;
     sigterm | sighup | sigint) kill -s "${how^^}" "$APP_PID" ;;
@@ -49,10 +49,9 @@ settled_screenshot "$window" "$ARTIFACTS/1-started.png"
 add_task "$window" "$task"
 
 # Right click on the task's row, "Edit", then more text at the end of the field's.
-read -r wx wy <<<"$(origin "$window")"
-xdotool mousemove $((wx + 300)) $((wy + 324)) click 3
+click_window "$window" 300 324 click 3
 settled_screenshot "$window" "$ARTIFACTS/2-menu.png"
-xdotool mousemove $((wx + 330)) $((wy + 346)) click 1
+click_window "$window" 330 346
 wait_pixels "$window" "$EDIT_FIELD_EDGE" "$FOCUS_RED" '>= 15' || fail "the task's edit field did not open"
 xdotool key End
 xdotool type --delay 15 " edited"

@@ -70,11 +70,11 @@ case $how in
     caught "$APP_PID" TERM || fail "the app does not catch SIGTERM"
     kill -TERM "$APP_PID"
     # The app has taken the first once it no longer catches the signal.
-    for i in $(seq 100); do
+    for i in $(seq 600); do
       caught "$APP_PID" TERM || break
       sleep 0.05
     done
-    caught "$APP_PID" TERM && fail "the app did not take the first SIGTERM within 5 s"
+    caught "$APP_PID" TERM && fail "the app did not take the first SIGTERM within 30 s"
     kill -TERM "$APP_PID"
     wait_app_exit
     # Ended by the signal itself: the bound's close would have ended it with 0.

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <thread>
-#include <csignal>
 #include <utility>
 
 #include "platform/gtk/error_dialog.hpp"
@@ -172,7 +171,7 @@ gboolean GtkPlatform::on_end_signal(gpointer self) {
   const guint current = g_source_get_id(g_main_current_source());
   for (const auto& [signal, source] : std::exchange(platform->end_signals_, {})) {
     if (source != current) g_source_remove(source);
-    std::signal(signal, SIG_DFL);
+    ::signal(signal, SIG_DFL);
   }
   if (auto requested = std::move(platform->end_requested_)) requested();
   return G_SOURCE_REMOVE;
