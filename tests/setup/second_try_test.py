@@ -102,6 +102,13 @@ class SecondTry(unittest.TestCase):
              [('desktop_window', 'desktop', DESKTOP, [1, 1]), ('web_board_webkit', 'web;webkit', PAGE, [0])],
              True, 'Tests: 1 passed, 1 failed, 0 skipped',
              {'desktop_window': 2, 'web_board_webkit': 1}, {}, {'desktop_window': 'FAIL: the window did not appear'}),
+            # The unit test is not tried again, and the desktop test's second failure does not
+            # hide it: both are named with their first failures.
+            ('a unit test that fails once, beside a desktop test that fails twice',
+             [('Week.Starts', 'unit', UNIT, [1, 0]), ('desktop_window', 'desktop', DESKTOP, [1, 1])],
+             True, 'Tests: 0 passed, 2 failed, 0 skipped',
+             {'Week.Starts': 1, 'desktop_window': 2}, {},
+             {'Week.Starts': 'week_test.cpp:3: Failure', 'desktop_window': 'FAIL: the window did not appear'}),
             ('a test whose program is missing',
              [('file_host_fuzz_seeds', '', '', None), ('Week.Starts', '', UNIT, [0])],
              True, 'Tests: 1 passed, 1 failed, 0 skipped', {'Week.Starts': 1}, {},

@@ -142,11 +142,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageLeavingTest,
 
 // The system's request to end (the session's end, the terminal's, a stop) takes the path of the
 // user's close: the components hear the close request while the window stands, the page is
-// given its time to finish leaving, and the loop ends with 0 after the exit hooks.
+// given its time to finish leaving, and only then does the loop end, with 0 after the exit hooks.
 struct EndRequest {
   const char* name;
-  std::function<void(FakePlatform&, FakeWindow&)> user;
-  std::vector<std::string> window_operations;  // from the page's asking on
+  std::function<void(FakePlatform&, FakeWindow&)> request;  // the end request, and what comes with it
+  std::function<void(FakePlatform&, FakeWindow&)> answer;   // the page's answer, or the bound
+  std::vector<std::string> window_operations;               // from the page's asking on
 };
 
 void PrintTo(const EndRequest& request, std::ostream* out) { *out << request.name; }
@@ -158,7 +159,12 @@ TEST_P(EndRequestTest, TakesThePathOfACloseAndEndsWithZero) {
     FakeWindow& window = *fake.windows.at(0);
     window.page_finishes_at_once = false;
     ASSERT_TRUE(fake.end_requested);
-    GetParam().user(fake, window);
+    GetParam().request(fake, window);
+    // The page is still leaving: the window stands and the loop goes on.
+    EXPECT_FALSE(window.destroyed);
+    EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "exit_event_loop 0"), 0)
+        << "the loop was told to end before the page had left";
+    GetParam().answer(fake, window);
   });
   ASSERT_TRUE(result.ok()) << result.error().message;
   EXPECT_EQ(result.value(), 0);
@@ -172,24 +178,19 @@ TEST_P(EndRequestTest, TakesThePathOfACloseAndEndsWithZero) {
   EXPECT_THAT(std::vector(log.end() - 3, log.end()), ElementsAre("first exit", "updater exit", "third exit"));
 }
 
+const auto asked_to_end = [](FakePlatform& fake, FakeWindow&) { fake.end_requested(); };
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndRequestTest,
     ::testing::Values(
-        EndRequest{"PageFinishes",
-                   [](FakePlatform& fake, FakeWindow& window) {
-                     fake.end_requested();
-                     EXPECT_FALSE(window.destroyed);  // the page is asked first
-                     window.page_finishers.at(0)();
-                   },
-                   {"close_page", "close"}},
+        EndRequest{"PageFinishes", asked_to_end, page_finishes, {"close_page", "close"}},
         EndRequest{"PageNeverAnswers",
                    [](FakePlatform& fake, FakeWindow&) {
                      fake.end_requested();
                      ASSERT_EQ(fake.timers.size(), 1u);
                      EXPECT_LE(fake.timers[0].delay, std::chrono::seconds(1));
-                     fake.timers[0].pass();
                    },
-                   {"close_page", "end_page", "close"}},
+                   bound_passes, {"close_page", "end_page", "close"}},
         // A request that comes again, or while the user's close already waits for the page,
         // asks nothing more of the page.
         EndRequest{"RequestedTwice",
@@ -197,18 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
                      fake.end_requested();
                      fake.end_requested();
                      EXPECT_EQ(window.page_finishers.size(), 1u);
-                     window.page_finishers.at(0)();
                    },
-                   {"close_page", "close"}},
+                   page_finishes, {"close_page", "close"}},
         EndRequest{"WhileTheUsersCloseWaits",
                    [](FakePlatform& fake, FakeWindow& window) {
                      window.close();
                      fake.end_requested();
                      EXPECT_EQ(window.page_finishers.size(), 1u);
                      EXPECT_EQ(fake.timers.size(), 1u);
-                     window.page_finishers.at(0)();
                    },
-                   {"close_page", "close"}}),
+                   page_finishes, {"close_page", "close"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ApplicationTest, AnEndRequestBeforeTheWindowIsMadeEndsWithZeroAfterTheExitHooks) {
