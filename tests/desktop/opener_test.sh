@@ -3,32 +3,47 @@
 # link and a Ctrl+clicked mail link reach the desktop's default handler (a recording stub) with
 # exactly their addresses, without the compositing switch the shell may set for its own web view,
 # and are not followed in the web view; refused schemes and addresses never reach the handler; the
-# open-path and updater commands are refused by the access check.
+# open-path and updater commands are refused by the access check; a handler that the session bus
+# would start, but cannot, answers the command with the bus's failure. Each handler starts with no
+# signal blocked and with the default actions of the end signals, which the shell blocks in its
+# own threads. With the argument "ignoring" the app starts with SIGHUP and SIGINT ignored, as a
+# job that nohup starts in the background of a script does; its handlers still get the defaults.
 source "$(dirname "$0")/desktop_lib.sh"
 : "${QIV_RESOLVER:?QIV_RESOLVER names the logging resolver library}"
+: "${QIV_HANDLER_RECORDER:?QIV_HANDLER_RECORDER names the recording handler}"
+START=${1:-default}
 
-# The recording stub is the default handler of every scheme a link could name, and of plain files.
-# It also notes WebKitGTK's compositing switch as it finds it, which the shell may set for its own
-# web view only.
+# The recording handler is the default handler of every scheme a link could name, and of plain
+# files. It also notes WebKitGTK's compositing switch as it finds it, which the shell may set for
+# its own web view only, and the signal mask and ignored signals it started with.
 HANDLED="$WORK/handled"
 SWITCHES="$WORK/handler-switches"
-printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\nprintf "[%%s]\\n" "${WEBKIT_DISABLE_COMPOSITING_MODE-}" >>"%s"\n' \
-  "$HANDLED" "$SWITCHES" >"$WORK/recorder"
-chmod +x "$WORK/recorder"
+SIGNALS="$WORK/handler-signals"
+RECORDER="$QIV_HANDLER_RECORDER $WORK"
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
-TYPES="x-scheme-handler/http x-scheme-handler/https x-scheme-handler/mailto x-scheme-handler/tel
-x-scheme-handler/ftp x-scheme-handler/file text/plain"
-{
-  echo "[Desktop Entry]"
-  echo "Type=Application"
-  echo "Name=Recorder"
-  echo "Exec=$WORK/recorder %u"
-  echo "NoDisplay=true"
-  echo "MimeType=$(printf '%s;' $TYPES)"
-} >"$XDG_DATA_HOME/applications/qiv-recorder.desktop"
+TYPES="x-scheme-handler/http x-scheme-handler/https x-scheme-handler/mailto x-scheme-handler/ftp
+x-scheme-handler/file text/plain"
+# The handler of tel addresses is one that the session bus starts, and the test's bus has no such
+# service: the page's command gets the bus's failure, and nothing is started.
+DIALER=qiv.test.Dialer
+# desktop_entry FILE NAME TYPES [LINES...]
+desktop_entry() {
+  {
+    echo "[Desktop Entry]"
+    echo "Type=Application"
+    echo "Name=$2"
+    echo "Exec=$RECORDER %u"
+    echo "NoDisplay=true"
+    echo "MimeType=$(printf '%s;' $3)"
+    printf '%s\n' "${@:4}"
+  } >"$XDG_DATA_HOME/applications/$1"
+}
+desktop_entry qiv-recorder.desktop Recorder "$TYPES"
+desktop_entry "$DIALER.desktop" Dialer x-scheme-handler/tel DBusActivatable=true
 {
   echo "[Default Applications]"
   for type in $TYPES; do echo "$type=qiv-recorder.desktop"; done
+  echo "x-scheme-handler/tel=$DIALER.desktop"
 } >"$XDG_CONFIG_HOME/mimeapps.list"
 
 # Every lookup is refused and logged: a link followed inside the web view would show here.
@@ -50,7 +65,12 @@ dbus-monitor "type='method_call',interface='org.freedesktop.FileManager1'" >"$WO
 STARTED_PIDS+=("$!")
 
 start_display
-LD_PRELOAD="$QIV_RESOLVER" start_app
+case $START in
+  default) LD_PRELOAD="$QIV_RESOLVER" start_app ;;
+  # start_app gives the app the default actions; env, exec'ing the app in its place, ignores two.
+  ignoring) LD_PRELOAD="$QIV_RESOLVER" QIV_EXE=env start_app --ignore-signal=HUP,INT "$QIV_EXE" ;;
+  *) fail "unknown start '$START'" ;;
+esac
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/links.png"
 
@@ -87,6 +107,7 @@ answers=$(stored_value answers)
 expected='["refused Not allowed to open url file:///etc/hostname",'\
 '"refused Not allowed to open url HTTPS://example.com/capitals",'\
 '"refused Not allowed to open url https://example.com/with with xterm",'\
+'"refused The name '$DIALER' was not provided by any .service files",'\
 '"refused Command plugin:opener|open_path not allowed by ACL",'\
 '"refused Command plugin:updater|check not allowed by ACL",'\
 '"refused Command plugin:updater|download not allowed by ACL",'\
@@ -110,12 +131,29 @@ expect_exit 0
 # started by mistake has written and a link followed in the web view has been looked up.
 wait_helpers_gone
 for i in $(seq 300); do
-  pgrep -f -- "$WORK/recorder" >/dev/null || break
+  pgrep -f -- "$RECORDER" >/dev/null || break
   sleep 0.1
 done
 [[ "$(handled_lines)" == 2 ]] || fail "the handler received more: $(tr '\n' ' ' <"$HANDLED")"
 [[ "$(sort -u "$SWITCHES")" == "[]" ]] ||
   fail "the handler inherited the shell's compositing switch: $(tr '\n' ' ' <"$SWITCHES")"
+# signal_names HEX: the signals of a mask as the kernel shows it, by name; "none" for none.
+signal_names() {
+  local mask=$((16#$1)) signal names=""
+  for signal in $(seq 64); do
+    ((mask >> (signal - 1) & 1)) && names+="$(kill -l "$signal" 2>/dev/null || echo "$signal") "
+  done
+  names=${names% }
+  echo "${names:-none}"
+}
+[[ "$(wc -l <"$SIGNALS")" == 2 ]] || fail "the handler noted its signals $(wc -l <"$SIGNALS") times"
+while read -r _ blocked _ ignored; do
+  [[ "$blocked" =~ ^[0-9a-f]{16}$ && "$ignored" =~ ^[0-9a-f]{16}$ ]] || fail "the handler's signals: $(cat "$SIGNALS")"
+  # The app itself was started ignoring nothing or SIGHUP and SIGINT; either way its handler
+  # ignores nothing.
+  ((16#$blocked == 0 && 16#$ignored == 0)) ||
+    fail "the handler started with signals blocked: $(signal_names "$blocked"); ignored: $(signal_names "$ignored")"
+done <"$SIGNALS"
 if grep -q 'example.com' "$QIV_RESOLVER_LOG"; then
   fail "the web view followed a link: $(tr '\n' ' ' <"$QIV_RESOLVER_LOG")"
 fi

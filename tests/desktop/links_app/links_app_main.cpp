@@ -35,6 +35,7 @@ constexpr const char* links_page = R"html(<!DOCTYPE html>
       ['plugin:opener|open_url', { url: 'file:///etc/hostname' }],
       ['plugin:opener|open_url', { url: 'HTTPS://example.com/capitals' }],
       ['plugin:opener|open_url', { url: 'https://example.com/with', with: 'xterm' }],
+      ['plugin:opener|open_url', { url: 'tel:+15550100' }],
       ['plugin:opener|open_path', { path: '/etc/hostname' }],
       ['plugin:updater|check', {}],
       ['plugin:updater|download', {}],
