@@ -88,7 +88,9 @@ std::optional<int> Application::claim_profile() {
           [](const platform::ProfileClaimed&) -> std::optional<int> { return std::nullopt; },
           [](const platform::ProfileHandedOver&) -> std::optional<int> { return 0; },
           [](const platform::ProfileUnreachable& unreachable) -> std::optional<int> {
-            std::fprintf(stderr, "QIV is already running on this profile, but its window could not be brought to the front: %s\n",
+            std::fprintf(stderr,
+                         "QIV is already running on this profile, but its window could not be brought to "
+                         "the front: %s\n",
                          unreachable.reason.c_str());
             return 101;
           },

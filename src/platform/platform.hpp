@@ -30,8 +30,8 @@ struct RuntimeDescription {
   std::optional<std::string> obtain_link;
 };
 
-// What claiming a profile folder for this process came to.
-// This process is the profile's one instance until it ends.
+// What claiming a profile folder for this process came to. Claimed: this process is the profile's
+// one instance until it ends.
 struct ProfileClaimed {};
 // Another process runs on the profile and was asked to bring its window to the front.
 struct ProfileHandedOver {};
@@ -119,7 +119,8 @@ class Platform {
   // `asked` is called on the main thread, from the event loop, each time a later start asks this
   // process; requests that come before the loop runs wait for it. Called before the event loop
   // is made, so a start that hands over never opens the display.
-  virtual ProfileClaim claim_profile(const std::filesystem::path& profile_folder, std::function<void()> asked) = 0;
+  virtual ProfileClaim claim_profile(const std::filesystem::path& profile_folder,
+                                     std::function<void()> asked) = 0;
 };
 
 std::unique_ptr<Platform> make_platform();

@@ -34,7 +34,8 @@ class GtkPlatform final : public Platform {
   void open_with_default_handler(const std::string& address, HandlerDone done) override;
   void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override;
   // In instance_guard.cpp.
-  ProfileClaim claim_profile(const std::filesystem::path& profile_folder, std::function<void()> asked) override;
+  ProfileClaim claim_profile(const std::filesystem::path& profile_folder,
+                             std::function<void()> asked) override;
 
  private:
   static gboolean run_ready(gpointer self);

@@ -119,7 +119,8 @@ void stamp_user_time() {
     GdkWindow* window = gtk_widget_get_window(widget);
     if (!window || !GDK_IS_X11_WINDOW(window) || !gtk_widget_get_visible(widget)) continue;
     // The server's time comes back as a property change, which the window must hear.
-    gdk_window_set_events(window, static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_set_events(window,
+                          static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_PROPERTY_CHANGE_MASK));
     gdk_x11_window_set_user_time(window, gdk_x11_get_server_time(window));
   }
   g_list_free(toplevels);
@@ -140,7 +141,9 @@ AskOutcome wait_for_answer(int connection, Clock::time_point deadline) {
     }
     pollfd wanted{connection, POLLIN, 0};
     const int ready = poll(&wanted, 1, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) return {Asked::unreachable, "waiting for its answer: " + system_error(errno)};
+    if (ready < 0 && errno != EINTR) {
+      return {Asked::unreachable, "waiting for its answer: " + system_error(errno)};
+    }
     if (ready <= 0) continue;
     char answer = 0;
     const ssize_t got = read(connection, &answer, 1);
@@ -233,7 +236,8 @@ gboolean ProfileGuard::on_request(gint listener, GIOCondition, gpointer self) {
   return G_SOURCE_CONTINUE;
 }
 
-ProfileClaim GtkPlatform::claim_profile(const std::filesystem::path& profile_folder, std::function<void()> asked) {
+ProfileClaim GtkPlatform::claim_profile(const std::filesystem::path& profile_folder,
+                                        std::function<void()> asked) {
   return ProfileGuard::claim(profile_folder, std::move(asked), profile_guard_);
 }
 
