@@ -82,7 +82,9 @@ std::optional<int> Application::claim_profile() {
   // Without a folder of its own there is nothing to claim; one that cannot be made is reported
   // as the window is made, as before.
   if (!*profile_ || !profile_->value()) return std::nullopt;
-  auto claim = platform_.claim_profile(*profile_->value(), [this] { present_windows(); });
+  auto claim = platform_.claim_profile(*profile_->value(), [self = std::weak_ptr(self_)] {
+    if (auto application = self.lock()) (*application)->present_windows();
+  });
   return std::visit(
       Overloaded{
           [](const platform::ProfileClaimed&) -> std::optional<int> { return std::nullopt; },

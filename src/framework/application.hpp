@@ -51,6 +51,8 @@ class Application final : public WindowEvents {
   std::optional<platform::Result<std::optional<std::filesystem::path>>> profile_;
   // A later start asked before the window was made.
   bool present_when_made_ = false;
+  // The platform keeps the request's callback for the rest of the process, past this object.
+  std::shared_ptr<Application*> self_ = std::make_shared<Application*>(this);
   std::vector<std::unique_ptr<OpenWindow>> windows_;
 };
 
