@@ -1,6 +1,8 @@
 #include "framework/application.hpp"
 
 #include <cstdio>
+#include <utility>
+#include <variant>
 
 #include "framework/bridge/bridge_script.hpp"
 #include "framework/window/compositing_rule.hpp"
@@ -23,6 +25,11 @@ FileHostSettings file_host_settings(const context::SecurityConfig& security) {
 
 platform::Icon icon_of(const context::WindowIcon& icon) { return {icon.rgba, icon.width, icon.height}; }
 
+template <class... Cases>
+struct Overloaded : Cases... {
+  using Cases::operator()...;
+};
+
 }  // namespace
 
 Application::Application(platform::Platform& platform, context::ApplicationContext context,
@@ -39,6 +46,7 @@ platform::Result<int> Application::run() {
   // Chosen before the loop: the runtime may settle its drawing when it starts.
   compositing_ = compositing_for(platform_.graphics_devices());
   platform_.watch_end_requests([this] { end_requested(); });
+  if (auto ended = claim_profile()) return *ended;
   if (auto error = platform_.make_event_loop(compositing_)) return platform::Error{"failed to make the event loop: " + error->message};
   // Only remembered here; a missing runtime is reported when the first web view is made.
   runtime_available_ = platform_.web_runtime_available();
@@ -66,6 +74,50 @@ platform::Result<int> Application::run() {
   return code;
 }
 
+// One QIV per profile, settled before anything of the profile is read or written: a second start
+// brings the running window to the front and ends, before any component runs, so it neither makes
+// a window nor writes the window state. Gives the code to end with when another process runs.
+std::optional<int> Application::claim_profile() {
+  profile_ = prepare_profile_folder(platform_.local_data_folder(), context_.config.identifier);
+  // Without a folder of its own there is nothing to claim; one that cannot be made is reported
+  // as the window is made, as before.
+  if (!*profile_ || !profile_->value()) return std::nullopt;
+  auto claim = platform_.claim_profile(*profile_->value(), [self = std::weak_ptr(self_)] {
+    if (auto application = self.lock()) (*application)->present_windows();
+  });
+  return std::visit(
+      Overloaded{
+          [](const platform::ProfileClaimed&) -> std::optional<int> { return std::nullopt; },
+          [](const platform::ProfileHandedOver&) -> std::optional<int> { return 0; },
+          [](const platform::ProfileUnreachable& unreachable) -> std::optional<int> {
+            std::fprintf(stderr,
+                         "QIV is already running on this profile, but its window could not be brought to "
+                         "the front: %s\n",
+                         unreachable.reason.c_str());
+            return 101;
+          },
+          [](const platform::ProfileUnguarded& unguarded) -> std::optional<int> {
+            // Refusing to start would lock the user out of the data; a second start stays possible.
+            std::fprintf(stderr, "QIV runs without its guard against a second start on this profile: %s\n",
+                         unguarded.reason.c_str());
+            return std::nullopt;
+          },
+      },
+      claim);
+}
+
+// A later start on the profile asked for the window: raised, restored and focused, or so once it
+// is made when the request came first.
+void Application::present_windows() {
+  bool presented = false;
+  for (const auto& made : windows_) {
+    if (!made->open()) continue;
+    made->window->show(true);
+    presented = true;
+  }
+  if (!presented) present_when_made_ = true;
+}
+
 void Application::create_windows() {
   for (std::size_t index = 0; index < context_.config.app.windows.size(); ++index) {
     if (!context_.config.app.windows[index].create) continue;
@@ -77,11 +129,12 @@ void Application::create_windows() {
     if (context_.config.app.windows[index].visible) made.window->show(context_.config.app.windows[index].focus);
   }
   context_.assets.setup();
+  if (std::exchange(present_when_made_, false)) present_windows();
 }
 
 platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::size_t index) {
   const auto& settings = context_.config.app.windows[index];
-  auto profile = prepare_profile_folder(platform_.local_data_folder(), context_.config.identifier);
+  const auto& profile = *profile_;
   if (!profile) return profile.error();
 
   auto made = std::make_unique<OpenWindow>(settings.label, *this, platform_);

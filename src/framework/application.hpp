@@ -2,7 +2,9 @@
 // The running application: owns the context, the components and the windows until the
 // process ends.
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ class Application final : public WindowEvents {
   void window_destroyed(OpenWindow& window) override;
 
  private:
+  std::optional<int> claim_profile();
+  void present_windows();
   void create_windows();
   platform::Result<std::unique_ptr<OpenWindow>> create_window(std::size_t index);
   std::vector<std::string> initialisation_scripts(std::string_view label) const;
@@ -43,6 +47,12 @@ class Application final : public WindowEvents {
   bool runtime_available_ = false;
   platform::Compositing compositing_ = platform::Compositing::runtime_default;
   bool start_up_failed_ = false;
+  // The profile folder as made at start-up; the window's creation reports a failure to make it.
+  std::optional<platform::Result<std::optional<std::filesystem::path>>> profile_;
+  // A later start asked before the window was made.
+  bool present_when_made_ = false;
+  // The platform keeps the request's callback for the rest of the process, past this object.
+  std::shared_ptr<Application*> self_ = std::make_shared<Application*>(this);
   std::vector<std::unique_ptr<OpenWindow>> windows_;
 };
 

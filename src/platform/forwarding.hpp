@@ -80,6 +80,9 @@ class ForwardingPlatform : public Platform {
   void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override {
     inner_->reveal_in_folder(item, std::move(done));
   }
+  ProfileClaim claim_profile(const std::filesystem::path& profile_folder, std::function<void()> asked) override {
+    return inner_->claim_profile(profile_folder, std::move(asked));
+  }
 
  protected:
   virtual std::unique_ptr<Window> wrap(std::unique_ptr<Window> window) { return window; }

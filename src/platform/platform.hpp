@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/error_dialog.hpp"
@@ -28,6 +29,21 @@ struct RuntimeDescription {
   std::string obtain_text;
   std::optional<std::string> obtain_link;
 };
+
+// What claiming a profile folder for this process came to. Claimed: this process is the profile's
+// one instance until it ends.
+struct ProfileClaimed {};
+// Another process runs on the profile and was asked to bring its window to the front.
+struct ProfileHandedOver {};
+// Another process runs on the profile but could not be asked; `reason` says why.
+struct ProfileUnreachable {
+  std::string reason;
+};
+// Whether another process runs on the profile could not be told; `reason` says why.
+struct ProfileUnguarded {
+  std::string reason;
+};
+using ProfileClaim = std::variant<ProfileClaimed, ProfileHandedOver, ProfileUnreachable, ProfileUnguarded>;
 
 // One call that the event loop makes later; dropping the timer before then cancels it.
 class Timer {
@@ -95,6 +111,16 @@ class Platform {
   virtual void open_with_default_handler(const std::string& address, HandlerDone done) = 0;
   // The file manager, showing the item selected in its folder.
   virtual void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) = 0;
+
+  // One process per profile: each keeps the whole store in memory and writes it whole, so two on
+  // one profile overwrite each other. Claims `profile_folder` (which exists) for this process,
+  // changing nothing in it but the claim's own files; where another process holds it, asks that
+  // one to present its window instead. The claim holds until the process ends, however it ends.
+  // `asked` is called on the main thread, from the event loop, each time a later start asks this
+  // process; requests that come before the loop runs wait for it. Called before the event loop
+  // is made, so a start that hands over never opens the display.
+  virtual ProfileClaim claim_profile(const std::filesystem::path& profile_folder,
+                                     std::function<void()> asked) = 0;
 };
 
 std::unique_ptr<Platform> make_platform();

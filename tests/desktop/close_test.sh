@@ -13,9 +13,6 @@ how=${1:?alt-f4, close-box, wm-close, sigterm, sighup, sigint, group-sighup or g
 task="Call the bank $$"
 STATE="$XDG_CONFIG_HOME/com.quillbarrow.qiv/.window-state.json"
 
-# The inline field's left end in the 900 x 700 window, with the one task's row on top.
-EDIT_FIELD_EDGE=8x30+92+315
-
 # close_as WINDOW: closes the window the way this test is about; sets APP_EXIT.
 close_as() {
   # Openbox grabs the keyboard for Alt+F4, which takes the focus from the page first: there the
@@ -48,13 +45,7 @@ window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/1-started.png"
 add_task "$window" "$task"
 
-# Right click on the task's row, "Edit", then more text at the end of the field's.
-click_window "$window" 300 324 click 3
-settled_screenshot "$window" "$ARTIFACTS/2-menu.png"
-click_window "$window" 330 346
-wait_pixels "$window" "$EDIT_FIELD_EDGE" "$FOCUS_RED" '>= 15' || fail "the task's edit field did not open"
-xdotool key End
-xdotool type --delay 15 " edited"
+edit_first_task "$window" " edited"
 settled_screenshot "$window" "$ARTIFACTS/3-editing.png"
 rm -f "$STATE"
 

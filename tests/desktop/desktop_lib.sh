@@ -354,3 +354,16 @@ expect_no_stderr() {
     fail "the app wrote to stderr"
   fi
 }
+
+# edit_first_task WINDOW TEXT: with one task in the day, opens its edit through the task menu
+# (a right click on its row, "Edit") and types TEXT at the end of the field's, leaving the edit open.
+edit_first_task() {
+  # The inline field's left end in the 900 x 700 window, with the one task's row on top.
+  local field_edge=8x30+92+315
+  click_window "$1" 300 324 click 3
+  settled_screenshot "$1" "$ARTIFACTS/menu.png"
+  click_window "$1" 330 346
+  wait_pixels "$1" "$field_edge" "$FOCUS_RED" '>= 15' || fail "the task's edit field did not open"
+  xdotool key End
+  xdotool type --delay 15 "$2"
+}

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/gtk/instance_guard.hpp"
 #include "platform/gtk/web_context_cache.hpp"
 #include "platform/platform.hpp"
 
@@ -32,6 +33,9 @@ class GtkPlatform final : public Platform {
   // In desktop_handlers.cpp.
   void open_with_default_handler(const std::string& address, HandlerDone done) override;
   void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override;
+  // In instance_guard.cpp.
+  ProfileClaim claim_profile(const std::filesystem::path& profile_folder,
+                             std::function<void()> asked) override;
 
  private:
   static gboolean run_ready(gpointer self);
@@ -51,6 +55,8 @@ class GtkPlatform final : public Platform {
   std::vector<EndSignal> end_signals_;
   // The switch is QIV's own, not the user's: the programs it starts do not inherit it.
   bool compositing_switch_set_ = false;
+  // Held from the claim until the process ends.
+  std::unique_ptr<ProfileGuard> profile_guard_;
 };
 
 }  // namespace qiv::platform::gtk

@@ -79,7 +79,7 @@ TEST_F(ApplicationTest, HooksReachTheComponentsInRegistrationOrderFromSetUpToExi
 
 TEST_F(ApplicationTest, StartUpRunsInItsOrderAndTheLastClosedWindowEndsTheLoopWithZero) {
   ASSERT_TRUE(run().ok());
-  EXPECT_THAT(platform.calls, ElementsAre("watch_end_requests", "make_event_loop", "web_runtime_available", "run_event_loop",
+  EXPECT_THAT(platform.calls, ElementsAre("watch_end_requests", "claim_profile", "make_event_loop", "web_runtime_available", "run_event_loop",
                                           "create_window", "exit_event_loop 0"));
 }
 
@@ -402,7 +402,7 @@ TEST_F(ApplicationTest, AMissingRuntimeIsToldInTheErrorDialogBeforeStartUpEnds) 
   EXPECT_EQ(dialog.paragraphs[1].text, "Make sure it is installed or install the package testview");
   EXPECT_EQ(dialog.paragraphs[2].text,
             "You may have it installed on another user account, but it is not available for this one.");
-  EXPECT_THAT(platform.calls, ElementsAre("watch_end_requests", "make_event_loop", "web_runtime_available", "run_event_loop",
+  EXPECT_THAT(platform.calls, ElementsAre("watch_end_requests", "claim_profile", "make_event_loop", "web_runtime_available", "run_event_loop",
                                           "create_window", "show_error_dialog", "exit_event_loop 101"));
 }
 

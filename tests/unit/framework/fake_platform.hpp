@@ -192,6 +192,8 @@ class FakePlatform final : public platform::Platform {
   // No render device: the machine draws in software.
   std::vector<platform::GraphicsDevice> graphics;
   std::optional<platform::Error> window_error;
+  // How claiming the profile comes out.
+  platform::ProfileClaim profile_claim = platform::ProfileClaimed{};
   // Runs inside the event loop, after the ready callback.
   std::function<void(FakePlatform&)> user;
   // Runs inside the event loop, before the ready callback.
@@ -210,6 +212,9 @@ class FakePlatform final : public platform::Platform {
   std::vector<std::pair<std::string, HandlerDone>> handed;
   // What the system's request to end (a signal on POSIX) reaches the framework through.
   std::function<void()> end_requested;
+  // The folder claimed, and what a later start's request reaches the framework through.
+  std::optional<std::filesystem::path> claimed_folder;
+  std::function<void()> later_start;
 
   bool fill_random(std::span<std::uint8_t> buffer) override { return random(buffer); }
   std::optional<std::filesystem::path> local_data_folder() override { return data_folder; }
@@ -273,6 +278,12 @@ class FakePlatform final : public platform::Platform {
   }
   void reveal_in_folder(const std::filesystem::path& item, HandlerDone done) override {
     handed.emplace_back("reveal " + item.string(), std::move(done));
+  }
+  platform::ProfileClaim claim_profile(const std::filesystem::path& profile_folder, std::function<void()> asked) override {
+    calls.push_back("claim_profile");
+    claimed_folder = profile_folder;
+    later_start = std::move(asked);
+    return profile_claim;
   }
 
  private:
