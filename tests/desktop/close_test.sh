@@ -13,9 +13,6 @@ how=${1:?alt-f4, close-box, wm-close, sigterm, sighup, sigint, group-sighup or g
 task="Call the bank $$"
 STATE="$XDG_CONFIG_HOME/com.quillbarrow.qiv/.window-state.json"
 
-# The inline field's left end in the 900 x 700 window, with the one task's row on top.
-EDIT_FIELD_EDGE=8x30+92+315
-
 # close_as WINDOW: closes the window the way this test is about; sets APP_EXIT.
 close_as() {
   # Openbox grabs the keyboard for Alt+F4, which takes the focus from the page first: there the
@@ -47,15 +44,7 @@ start_app
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/1-started.png"
 add_task "$window" "$task"
-
-# Right click on the task's row, "Edit", then more text at the end of the field's.
-click_window "$window" 300 324 click 3
-settled_screenshot "$window" "$ARTIFACTS/2-menu.png"
-click_window "$window" 330 346
-wait_pixels "$window" "$EDIT_FIELD_EDGE" "$FOCUS_RED" '>= 15' || fail "the task's edit field did not open"
-xdotool key End
-xdotool type --delay 15 " edited"
-settled_screenshot "$window" "$ARTIFACTS/3-editing.png"
+edit_in_place "$window" " edited"
 rm -f "$STATE"
 
 close_as "$window"
@@ -66,12 +55,5 @@ store=$(stored_value qiv-store)
 grep -qF "\"text\":\"$task edited\"" <<<"$store" || fail "the edited text is not in the stored store: $store"
 grep -q '"main"' "$STATE" 2>/dev/null || fail "no window state was written at exit"
 
-start_app
-window=$(wait_window QIV)
-settled_screenshot "$window" "$ARTIFACTS/4-restarted.png"
-close_window "$window"
-expect_exit 0
-expect_no_stderr
-wait_helpers_gone
-grep -qF "\"text\":\"$task edited\"" <<<"$(stored_value qiv-store)" || fail "the edited text did not come back"
+expect_kept_after_restart "\"text\":\"$task edited\""
 echo "PASS"
