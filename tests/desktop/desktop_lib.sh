@@ -122,12 +122,14 @@ try_display() {
 # start_app [arguments...]: the app, its stderr kept in $WORK/stderr.<n>. It gets the signals'
 # default actions, as from a desktop's launcher: a background job of a non-interactive shell
 # would otherwise start with SIGINT ignored. With APP_OWN_GROUP=1 it leads a process group of its
-# own, with its helpers, as a terminal's job does.
+# own, with its helpers, as a terminal's job does. With APP_IGNORED_SIGNAL=HUP (or another) it
+# starts ignoring that signal, as under nohup.
 APP_RUNS=0
 start_app() {
   APP_RUNS=$((APP_RUNS + 1))
   APP_STDERR="$WORK/stderr.$APP_RUNS"
   local launcher=(env --default-signal)
+  [[ -n ${APP_IGNORED_SIGNAL:-} ]] && launcher+=(--ignore-signal="$APP_IGNORED_SIGNAL")
   [[ ${APP_OWN_GROUP:-0} == 1 ]] && launcher=(setsid "${launcher[@]}")
   "${launcher[@]}" "$QIV_EXE" "$@" 2>"$APP_STDERR" &
   APP_PID=$!
@@ -331,6 +333,8 @@ signal_in() {
   [[ -n "$mask" ]] && (((0x$mask >> ($(kill -l "$3") - 1)) & 1))
 }
 caught() { signal_in "$1" SigCgt "$2"; }
+# held_or_gone PID SIGNAL: the process holds the signal back (blocked, it waits), or it has ended.
+held_or_gone() { gone "$1" || signal_in "$1" ShdPnd "$2"; }
 
 # close_window WINDOW: Alt+F4 through openbox, as a user would; sets APP_EXIT. Under heavy load the
 # key has now and then not reached openbox at all, the app idle with its window open: while the

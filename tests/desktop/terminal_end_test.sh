@@ -99,9 +99,6 @@ command_for() {
   esac
 }
 
-# hangup_held PID: the helper holds the hangup (blocked, it waits), or it has ended.
-hangup_held() { gone "$1" || signal_in "$1" ShdPnd HUP; }
-
 start_display
 for round in $(seq "$rounds"); do
   # A fresh profile each round, so that the day holds the round's one task.
@@ -120,7 +117,7 @@ for round in $(seq "$rounds"); do
     # Once the terminal's bash has gone, its hangups have been sent.
     wait_for 30 gone "$SHELL_PID" || fail "the terminal's bash still runs 30 s after its end"
     for helper in "${APP_HELPERS[@]}"; do
-      [[ $how == setsid ]] || wait_for 30 hangup_held "$helper" || fail "the helper $helper took no hangup within 30 s"
+      [[ $how == setsid ]] || wait_for 30 held_or_gone "$helper" HUP || fail "the helper $helper took no hangup within 30 s"
       alive "$helper" || fail "the terminal's end ended the app's helper $helper"
     done
     alive "$APP_PID" || fail "the terminal's end ended the app"
