@@ -24,6 +24,10 @@ set(qiv_test_costs
   web_drag_drop_chromium 51
   web_recurrence_webkit 51
   web_task_menu_chromium 51
+  desktop_terminal_make-run 60
+  desktop_terminal_kill-session 50
+  desktop_terminal_kill-pane 50
+  desktop_terminal_logout 50
   desktop_window 48
   web_style_chromium 48
   web_undo_chromium 46
@@ -60,6 +64,8 @@ set(qiv_test_costs
   desktop_close_sigint 20
   desktop_close_group-sighup 20
   desktop_close_group-sigint 20
+  desktop_close_ignored-group-sighup 20
+  desktop_close_ignored-group-sigint 20
   desktop_unanswered_page_close 15
   desktop_unanswered_page_second-signal 15
   web_style-gallery_webkit 18
@@ -74,6 +80,10 @@ set(qiv_test_costs
   desktop_two_monitors 13
   desktop_command_channel 12
   desktop_link_opener 10
+  desktop_terminal_ctrl-c 10
+  desktop_terminal_background 10
+  desktop_terminal_nohup 10
+  desktop_terminal_setsid 10
 )
 while(qiv_test_costs)
   list(POP_FRONT qiv_test_costs name seconds)

@@ -143,7 +143,7 @@ void GtkPlatform::watch_end_requests(std::function<void()> requested) {
   // Ctrl+C, a terminal's hangup and a session's end signal the whole process group or session,
   // WebKit's helper processes with it, which would end at once and take the page's last changes
   // with them. The helpers inherit the signal mask of the thread that starts them, but not what
-  // QIV ignores: WebKit starts them with every signal's default action.
+  // QIV ignores: WebKit starts them with the signals' default actions back.
   sigset_t held;
   sigemptyset(&held);
   sigset_t taken;
