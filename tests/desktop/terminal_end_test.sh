@@ -3,7 +3,8 @@
 # task's text is still in its edit field. The first argument says which end:
 #   kill-session, kill-pane  the terminal closes with QIV in the foreground: bash hangs up its jobs,
 #                            then the kernel the foreground group, two SIGHUPs milliseconds apart;
-#   make-run                 the same, with QIV started by `make run` on this build;
+#   make-run                 the same, with QIV started by `make run` on this build (up to date,
+#                            so that make run only checks it);
 #   logout                   every process of the session gets SIGTERM, then SIGHUP, as logind
 #                            sends them;
 #   ctrl-c                   Ctrl+C pressed once in the terminal;
@@ -90,7 +91,8 @@ end_terminal_as() {
 command_for() {
   local record="EXIT_RECORD=$APP_EXIT_RECORD" recorder=$QIV_EXIT_RECORDER
   case $how in
-    # make runs the recipe's line through its SHELL, here the recorder, which runs it in /bin/sh.
+    # make runs the recipe's line through its SHELL, here the recorder, whose /bin/sh hands its
+    # place to the line's program as make itself would run it.
     make-run) echo "cd '$QIV_SOURCE_DIR' && $record BUILD_DIR='$QIV_BUILD_DIR' make run SHELL='$recorder' 2>'$APP_STDERR'" ;;
     nohup) echo "$record nohup '$recorder' '$QIV_EXE' </dev/null >/dev/null 2>'$APP_STDERR' &" ;;
     background) echo "$record '$recorder' '$QIV_EXE' 2>'$APP_STDERR' &" ;;
