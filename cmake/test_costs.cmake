@@ -80,6 +80,7 @@ set(qiv_test_costs
   desktop_two_monitors 13
   desktop_command_channel 12
   desktop_link_opener 10
+  desktop_terminal_session-sigterm 10
   desktop_terminal_ctrl-c 10
   desktop_terminal_background 10
   desktop_terminal_nohup 10

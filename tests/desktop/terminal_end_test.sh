@@ -7,6 +7,7 @@
 #                            so that make run only checks it);
 #   logout                   every process of the session gets SIGTERM, then SIGHUP, as logind
 #                            sends them;
+#   session-sigterm          every process of the session gets SIGTERM alone;
 #   ctrl-c                   Ctrl+C pressed once in the terminal;
 #   background               `qiv &`, then the terminal closes: bash's one hangup;
 #   nohup                    `nohup qiv &`, then the terminal closes: QIV keeps SIGHUP ignored and
@@ -18,7 +19,7 @@
 # one signal are repeated, so that a race that the app loses in half the runs shows.
 source "$(dirname "$0")/desktop_lib.sh"
 
-how=${1:?kill-session, kill-pane, make-run, logout, ctrl-c, background, nohup or setsid}
+how=${1:?kill-session, kill-pane, make-run, logout, session-sigterm, ctrl-c, background, nohup or setsid}
 : "${QIV_EXIT_RECORDER:?QIV_EXIT_RECORDER names the recorder of the exit code of the app}"
 : "${QIV_SOURCE_DIR:?QIV_SOURCE_DIR names the repository, for make run}"
 : "${QIV_BUILD_DIR:?QIV_BUILD_DIR names the build that make run starts}"
@@ -77,11 +78,11 @@ end_terminal_as() {
     kill-session | make-run | background | nohup | setsid) terminal kill-session -t "$TERMINAL" ;;
     kill-pane) terminal kill-pane -t "$TERMINAL" ;;
     ctrl-c) terminal send-keys -t "$TERMINAL" C-c ;;
-    logout)
+    logout | session-sigterm)
       local members
       mapfile -t members < <(ps -o pid= -s "$SHELL_PID")
       kill -s TERM "${members[@]}" 2>/dev/null || true
-      kill -s HUP "${members[@]}" 2>/dev/null || true
+      [[ $how == session-sigterm ]] || kill -s HUP "${members[@]}" 2>/dev/null || true
       ;;
     *) fail "no end of a terminal named '$how'" ;;
   esac
