@@ -97,8 +97,11 @@ class Platform {
   virtual void exit_event_loop(int code) = 0;
   // The system asks the program to end: the user's session ends, the terminal it was started
   // from closes, or it is told to stop (SIGTERM, SIGHUP and SIGINT on POSIX). `requested` is
-  // called on the main thread, from the event loop, at the first such request; a second one ends
-  // the process at once, also while the loop is held up. Set first, before the event loop is made.
+  // called on the main thread, from the event loop, at the first such request; the ones that
+  // follow it (a terminal's close and a logout send several) wait for the close it starts, but
+  // the user's second interrupt (Ctrl+C) ends the process at once, also while the loop is held
+  // up. A request the program was started ignoring stays ignored. Set first, before the event
+  // loop is made.
   virtual void watch_end_requests(std::function<void()> requested) = 0;
   // Calls `fire` once, on the main thread, when `delay` has passed; the timer may be dropped
   // from inside `fire`.

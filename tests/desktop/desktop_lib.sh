@@ -122,12 +122,14 @@ try_display() {
 # start_app [arguments...]: the app, its stderr kept in $WORK/stderr.<n>. It gets the signals'
 # default actions, as from a desktop's launcher: a background job of a non-interactive shell
 # would otherwise start with SIGINT ignored. With APP_OWN_GROUP=1 it leads a process group of its
-# own, with its helpers, as a terminal's job does.
+# own, with its helpers, as a terminal's job does. With APP_IGNORED_SIGNAL=HUP (or another) it
+# starts ignoring that signal, as under nohup.
 APP_RUNS=0
 start_app() {
   APP_RUNS=$((APP_RUNS + 1))
   APP_STDERR="$WORK/stderr.$APP_RUNS"
   local launcher=(env --default-signal)
+  [[ -n ${APP_IGNORED_SIGNAL:-} ]] && launcher+=(--ignore-signal="$APP_IGNORED_SIGNAL")
   [[ ${APP_OWN_GROUP:-0} == 1 ]] && launcher=(setsid "${launcher[@]}")
   "${launcher[@]}" "$QIV_EXE" "$@" 2>"$APP_STDERR" &
   APP_PID=$!
@@ -270,18 +272,69 @@ web_process_variable() {
   tr '\0' '\n' <"/proc/$web/environ" | sed -n "s/^$1=//p"
 }
 
-# wait_app_exit: waits for the app (30 s at most) and sets APP_EXIT to its exit code. Not to be
-# called in a subshell, which cannot wait for the app.
+# wait_app_exit: waits for the app (30 s at most) and sets APP_EXIT to its exit code: the one its
+# recorder wrote to $APP_EXIT_RECORD, where it is not this shell's child (tests/desktop/exit_recorder.cpp).
+# Not to be called in a subshell, which cannot wait for the app.
 wait_app_exit() {
-  local i
-  for i in $(seq 300); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$APP_PID" 2>/dev/null && fail "the app did not end within 30 s"
+  wait_for 30 gone "$APP_PID" || fail "the app did not end within 30 s"
+  if [[ -n ${APP_EXIT_RECORD:-} ]]; then
+    wait_for 30 test -s "$APP_EXIT_RECORD" || fail "no exit code of the app was recorded within 30 s"
+    APP_EXIT=$(<"$APP_EXIT_RECORD")
+    return
+  fi
   APP_EXIT=0
   wait "$APP_PID" || APP_EXIT=$?
 }
+
+# wait_for SECONDS COMMAND...: runs the command until it succeeds; false once SECONDS have passed.
+wait_for() {
+  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+  shift
+  until "$@"; do
+    ((${EPOCHREALTIME/./} < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+not() { ! "$@"; }
+
+# descendants PID: every process below PID, children first.
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
+# alive PID: the process runs, or is stopped; one that ended and waits to be reaped has gone.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+  [[ -n "$state" && $state != Z* ]]
+}
+
+gone() { ! alive "$1"; }
+
+# remaining PID...: those of the processes that are still alive, with their names.
+remaining() {
+  local pid
+  for pid in "$@"; do alive "$pid" && ps -o pid=,stat=,args= -p "$pid" | cut -c1-100; done
+  return 0
+}
+
+none_remaining() { [[ -z "$(remaining "$@")" ]]; }
+
+# signal_in PID FIELD SIGNAL: the signal is in that mask of /proc/PID/status (SigCgt: the process
+# has a handler of its own; SigIgn: it ignores it; ShdPnd: it waits for a thread to take it).
+signal_in() {
+  local mask
+  mask=$(awk -v field="$2:" '$1 == field {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [[ -n "$mask" ]] && (((0x$mask >> ($(kill -l "$3") - 1)) & 1))
+}
+caught() { signal_in "$1" SigCgt "$2"; }
+# held_or_gone PID SIGNAL: the process holds the signal back (blocked, it waits), or it has ended.
+held_or_gone() { gone "$1" || signal_in "$1" ShdPnd "$2"; }
 
 # close_window WINDOW: Alt+F4 through openbox, as a user would; sets APP_EXIT. Under heavy load the
 # key has now and then not reached openbox at all, the app idle with its window open: while the
@@ -325,6 +378,35 @@ stored_value() {
     perl -ne 'chomp; print pack("H*", $_)' | iconv -f UTF-16LE -t UTF-8
 }
 
+# The inline field's left end in the 900 x 700 window, with the one task's row on top.
+EDIT_FIELD_EDGE=8x30+92+315
+
+# edit_in_place WINDOW TEXT: opens the edit of the day's one task (a right click on its row, then
+# "Edit") and types TEXT at the end of the field's text, leaving the edit open.
+edit_in_place() {
+  click_window "$1" 300 324 click 3
+  settled_screenshot "$1" "$ARTIFACTS/2-menu.png"
+  click_window "$1" 330 346
+  wait_pixels "$1" "$EDIT_FIELD_EDGE" "$FOCUS_RED" '>= 15' || fail "the task's edit field did not open"
+  xdotool key End
+  xdotool type --delay 15 "$2"
+  settled_screenshot "$1" "$ARTIFACTS/3-editing.png"
+}
+
+# expect_kept_after_restart TEXT: the app started again shows the store with TEXT, and keeps it
+# through a close.
+expect_kept_after_restart() {
+  start_app
+  local window
+  window=$(wait_window QIV)
+  settled_screenshot "$window" "$ARTIFACTS/4-restarted.png"
+  close_window "$window"
+  expect_exit 0
+  expect_no_stderr
+  wait_helpers_gone
+  grep -qF -- "$1" <<<"$(stored_value qiv-store)" || fail "the edited text did not come back"
+}
+
 # wait_stored KEY TEXT: waits until the page's stored value under KEY holds TEXT. Under load the
 # web process may still be working through typed keys after the window looks settled.
 wait_stored() {
@@ -353,17 +435,4 @@ expect_no_stderr() {
     cat "$APP_STDERR" >&2
     fail "the app wrote to stderr"
   fi
-}
-
-# edit_first_task WINDOW TEXT: with one task in the day, opens its edit through the task menu
-# (a right click on its row, "Edit") and types TEXT at the end of the field's, leaving the edit open.
-edit_first_task() {
-  # The inline field's left end in the 900 x 700 window, with the one task's row on top.
-  local field_edge=8x30+92+315
-  click_window "$1" 300 324 click 3
-  settled_screenshot "$1" "$ARTIFACTS/menu.png"
-  click_window "$1" 330 346
-  wait_pixels "$1" "$field_edge" "$FOCUS_RED" '>= 15' || fail "the task's edit field did not open"
-  xdotool key End
-  xdotool type --delay 15 "$2"
 }

@@ -67,7 +67,7 @@ FIRST_PID=$APP_PID
 window=$(wait_window QIV)
 settled_screenshot "$window" "$ARTIFACTS/1-started.png"
 add_task "$window" "$task"
-edit_first_task "$window" " edited"
+edit_in_place "$window" " edited"
 remember_helpers
 first_processes=$(qiv_processes)
 

@@ -3,42 +3,14 @@
 # not keep the app, or anything of it, running. The first argument says how the app is ended:
 #   close          Alt+F4: after its bound the app ends the web process itself and exits with 0;
 #                  within 5 s of that exit none of its processes remains.
-#   second-signal  SIGTERM twice: the first asks the page to finish, the second ends the app at
-#                  once, before the bound, by the signal's default action.
+#   second-signal  SIGINT, as from Ctrl+C, starts the close, which waits for the page (the app is
+#                  built with a bound of minutes); the SIGHUP and SIGTERM that follow wait for it
+#                  too, as a terminal's second hangup or a logout's would, and a second SIGINT ends
+#                  the app at once, by the signal's default action.
 source "$(dirname "$0")/desktop_lib.sh"
 
 how=${1:?close or second-signal}
 STATE="$XDG_CONFIG_HOME/com.quillbarrow.qiv/.window-state.json"
-
-# descendants PID: every process below PID, children first.
-descendants() {
-  local child
-  for child in $(ps -o pid= --ppid "$1"); do
-    echo "$child"
-    descendants "$child"
-  done
-}
-
-# alive PID: the process runs, or is stopped; one that ended and waits to be reaped has gone.
-alive() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-  [[ -n "$state" && $state != Z* ]]
-}
-
-# remaining PID...: those of the processes that are still alive, with their names.
-remaining() {
-  local pid
-  for pid in "$@"; do alive "$pid" && ps -o pid=,stat=,args= -p "$pid" | cut -c1-100; done
-  return 0
-}
-
-# caught PID SIGNAL: the process has a handler of its own for the signal.
-caught() {
-  local mask
-  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
-  [[ -n "$mask" ]] && (((0x$mask >> ($(kill -l "$2") - 1)) & 1))
-}
 
 start_display
 start_app
@@ -56,29 +28,29 @@ case $how in
     rm -f "$STATE"
     close_window "$window"
     expect_exit 0
-    exited=$SECONDS
-    for i in $(seq 50); do
-      [[ -z "$(remaining "${helpers[@]}")" ]] && break
-      sleep 0.1
-    done
-    left=$(remaining "${helpers[@]}")
-    [[ -z "$left" ]] || fail "$((SECONDS - exited)) s after the app's exit its processes still run: $left"
+    wait_for 5 none_remaining "${helpers[@]}" ||
+      fail "5 s after the app's exit its processes still run: $(remaining "${helpers[@]}")"
     expect_no_stderr
     grep -q '"main"' "$STATE" 2>/dev/null || fail "no window state was written at exit"
     ;;
   second-signal)
-    caught "$APP_PID" TERM || fail "the app does not catch SIGTERM"
-    kill -TERM "$APP_PID"
+    caught "$APP_PID" INT || fail "the app does not catch SIGINT"
+    kill -INT "$APP_PID"
     # The app has taken the first once it no longer catches the signal.
-    for i in $(seq 600); do
-      caught "$APP_PID" TERM || break
-      sleep 0.05
+    wait_for 30 not caught "$APP_PID" INT || fail "the app did not take the first SIGINT within 30 s"
+    for signal in HUP TERM; do
+      kill -s "$signal" "$APP_PID"
+      # Taken once no longer pending: its default action would have ended the app by then.
+      wait_for 30 not signal_in "$APP_PID" ShdPnd "$signal" || fail "the app did not take SIG$signal within 30 s"
+      if gone "$APP_PID"; then
+        wait_app_exit
+        fail "SIG$signal during the close ended the app with exit code $APP_EXIT"
+      fi
     done
-    caught "$APP_PID" TERM && fail "the app did not take the first SIGTERM within 30 s"
-    kill -TERM "$APP_PID"
+    kill -INT "$APP_PID"
     wait_app_exit
-    # Ended by the signal itself: the bound's close would have ended it with 0.
-    expect_exit 143
+    # Ended by the signal itself: the close still waits for its page.
+    expect_exit 130
     ;;
   *) fail "no way to end the app named '$how'" ;;
 esac

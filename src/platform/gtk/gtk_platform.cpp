@@ -138,43 +138,56 @@ void GtkPlatform::exit_event_loop(int code) {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-// GLib takes the signals into the event loop, so nothing of QIV's runs inside a signal handler.
-// Ctrl+C, a terminal's hangup and a session's end signal the whole process group or session,
-// WebKit's helper processes with it, which would end at once and take the page's last changes
-// with them. So the signals are blocked here, before GTK or WebKit makes a thread: every thread
-// they make and every helper WebKit starts keeps them blocked, and the helpers end with QIV.
-// One thread of QIV's own leaves them unblocked, to take them. The programs QIV opens links
-// with are started by GLib, which clears the mask.
 void GtkPlatform::watch_end_requests(std::function<void()> requested) {
   end_requested_ = std::move(requested);
-  sigset_t watched;
-  sigemptyset(&watched);
+  // Ctrl+C, a terminal's hangup and a session's end signal the whole process group or session,
+  // WebKit's helper processes with it, which would end at once and take the page's last changes
+  // with them. The helpers inherit the signal mask of the thread that starts them, but not what
+  // QIV ignores: WebKit starts them with the signals' default actions back.
+  sigset_t held;
+  sigemptyset(&held);
+  sigset_t taken;
+  sigemptyset(&taken);
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // Held also where QIV ignores it, so that nohup's SIGHUP does not end the helpers either.
+    sigaddset(&held, signal);
     // A signal the program was started ignoring stays ignored: nohup's SIGHUP, a background
     // job's SIGINT.
     struct sigaction inherited {};
     if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    sigaddset(&watched, signal);
-    end_signals_.push_back({signal, g_unix_signal_add(signal, on_end_signal, this)});
+    sigaddset(&taken, signal);
+    // GLib takes the signal into the event loop, so nothing of QIV's runs inside a handler.
+    const guint source = g_unix_signal_add(signal, on_end_signal, this);
+    if (signal == SIGINT) interrupt_source_ = source;
   }
-  pthread_sigmask(SIG_BLOCK, &watched, nullptr);
-  std::thread([watched] {
-    pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
+  // Blocked here, before GTK or WebKit starts its threads, so that they and every helper started
+  // from them keep the signals blocked: the helpers end with QIV, as after a close. One thread is
+  // older, JavaScriptCore's, with nothing blocked; a signal it takes is handled as in QIV's own.
+  pthread_sigmask(SIG_BLOCK, &held, nullptr);
+  // One thread of QIV's own takes the signals that QIV handles; an ignored one stays pending.
+  std::thread([taken] {
+    pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
     for (;;) pause();
   }).detach();
 }
 
 gboolean GtkPlatform::on_end_signal(gpointer self) {
   auto* platform = static_cast<GtkPlatform*>(self);
-  // The signals get their default action back, so that a second one ends the process at once,
-  // even while the loop is held up.
-  const guint current = g_source_get_id(g_main_current_source());
-  for (const auto& [signal, source] : std::exchange(platform->end_signals_, {})) {
-    if (source != current) g_source_remove(source);
-    ::signal(signal, SIG_DFL);
+  // Only the first signal starts the close. A terminal that closes hangs up twice (the shell its
+  // jobs, then the kernel the foreground group) and a logout sends SIGTERM, then SIGHUP: those
+  // wait for the close, which its bound ends.
+  auto requested = std::exchange(platform->end_requested_, nullptr);
+  if (!requested) return G_SOURCE_CONTINUE;
+  // Ctrl+C pressed again ends the process at once, as in other terminal programs, also while
+  // the loop is held up: SIGINT gets its default action back.
+  const guint interrupt = std::exchange(platform->interrupt_source_, 0);
+  const bool interrupted = interrupt != 0 && g_source_get_id(g_main_current_source()) == interrupt;
+  if (interrupt != 0) {
+    if (!interrupted) g_source_remove(interrupt);
+    ::signal(SIGINT, SIG_DFL);
   }
-  if (auto requested = std::move(platform->end_requested_)) requested();
-  return G_SOURCE_REMOVE;
+  requested();
+  return interrupted ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
 std::unique_ptr<Timer> GtkPlatform::start_timer(std::chrono::milliseconds delay, std::function<void()> fire) {

@@ -47,12 +47,8 @@ class GtkPlatform final : public Platform {
   WebContextCache contexts_;
   std::function<void()> ready_;
   int exit_code_ = 0;
-  std::function<void()> end_requested_;
-  struct EndSignal {
-    int signal;
-    guint source;
-  };
-  std::vector<EndSignal> end_signals_;
+  std::function<void()> end_requested_;  // empty once the first end signal has come
+  guint interrupt_source_ = 0;            // SIGINT's, while QIV handles it
   // The switch is QIV's own, not the user's: the programs it starts do not inherit it.
   bool compositing_switch_set_ = false;
   // Held from the claim until the process ends.
