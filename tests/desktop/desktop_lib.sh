@@ -354,3 +354,61 @@ expect_no_stderr() {
     fail "the app wrote to stderr"
   fi
 }
+
+# The inline field's left end in the 900 x 700 window, with the day's first task's row on top.
+EDIT_FIELD_EDGE=8x30+92+315
+
+# edit_first_task WINDOW TEXT: opens the day's first task's inline edit through its menu ("Edit"),
+# as a user would, and types TEXT at the end of the field, which stays open.
+edit_first_task() {
+  activate "$1"
+  click_window "$1" 300 324 click 3
+  settled_screenshot "$1" "$WORK/task-menu.png"
+  click_window "$1" 330 346
+  wait_pixels "$1" "$EDIT_FIELD_EDGE" "$FOCUS_RED" '>= 15' || fail "the task's edit field did not open"
+  xdotool key End
+  xdotool type --delay 15 "$2"
+}
+
+# app_tree [PID]: the app (or PID) and every process below it.
+app_tree() {
+  local pid=${1:-$APP_PID} child
+  echo "$pid"
+  for child in $(ps -o pid= --ppid "$pid"); do app_tree "$child"; done
+}
+
+# left_alive PID...: those of the processes that are still alive (a stopped one counts; one that
+# ended and waits to be reaped does not), with their names.
+left_alive() {
+  local pid state
+  for pid in "$@"; do
+    state=$(ps -o stat= -p "$pid" 2>/dev/null) || continue
+    [[ -n "$state" && $state != Z* ]] && ps -o pid=,stat=,args= -p "$pid" | cut -c1-100
+  done
+  return 0
+}
+
+# expect_gone_after_exit PID...: within 5 s of the app's exit none of these processes (app_tree
+# taken before the end) is alive.
+expect_gone_after_exit() {
+  local i left
+  for i in $(seq 50); do
+    [[ -z "$(left_alive "$@")" ]] && return 0
+    sleep 0.1
+  done
+  left=$(left_alive "$@")
+  [[ -z "$left" ]] || fail "5 s after the app's exit its processes still run: $left"
+}
+
+# expect_kept_after_restart TEXT: the app started again shows its window and, closed with Alt+F4,
+# ends cleanly with TEXT in the page's store.
+expect_kept_after_restart() {
+  start_app
+  window=$(wait_window QIV)
+  settled_screenshot "$window" "$ARTIFACTS/restarted.png"
+  close_window "$window"
+  expect_exit 0
+  expect_no_stderr
+  wait_helpers_gone
+  grep -qF -- "$1" <<<"$(stored_value qiv-store)" || fail "$1 did not come back after a restart"
+}

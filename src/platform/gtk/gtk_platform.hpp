@@ -43,6 +43,7 @@ class GtkPlatform final : public Platform {
   WebContextCache contexts_;
   std::function<void()> ready_;
   int exit_code_ = 0;
+  bool ending_ = false;  // the loop is told to end
   std::function<void()> end_requested_;
   struct EndSignal {
     int signal;
