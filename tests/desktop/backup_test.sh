@@ -78,8 +78,7 @@ screenshot "$window" "$WORK/before-import.png"
 click_at "${IMPORT_AT[@]}"
 picker=$(wait_window "Select File")
 settled_screenshot "$picker" "$WORK/picker-opened.png"
-# The places list's Downloads entry, by mouse: typing a path opens GTK's location popup, which
-# warns on stderr under this window manager.
+# The places list's Downloads entry, by mouse (typed_import_test.sh types the path instead).
 click_window "$picker" 73 129
 # The folder opens with its first file selected (the list's first row in the selection's blue);
 # Enter opens it.
