@@ -161,6 +161,7 @@ platform::Result<std::unique_ptr<OpenWindow>> Application::create_window(std::si
       }};
   options.language = interface_language([this](std::string_view name) { return platform_.environment_variable(name); });
   options.downloads = download_handler(platform_);
+  options.picker_folder = picker_folder(platform_);
   options.compositing = compositing_;
   auto web_view = made->window->create_web_view(options);
   if (!web_view) return web_view.error();

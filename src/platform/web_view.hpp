@@ -64,6 +64,9 @@ struct WebViewOptions {
   std::optional<BridgeChannel> bridge;
   // None: the runtime's own download handling.
   std::optional<DownloadHandler> downloads;
+  // Where the file picker of the page's file inputs opens, asked each time it opens; an input
+  // that holds a file opens on that file's folder. None, or an empty path: the runtime's choice.
+  std::function<std::filesystem::path()> picker_folder;
 };
 
 class WebView {

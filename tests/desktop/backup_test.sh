@@ -5,48 +5,7 @@
 # replaces the data after the page's confirmation and is still there after a restart.
 source "$(dirname "$0")/desktop_lib.sh"
 
-# The file chooser keeps its settings in dconf, which has no session bus here and would say so
-# on stderr.
-export GSETTINGS_BACKEND=memory
-DOWNLOADS="$HOME/Downloads"
-mkdir -p "$DOWNLOADS" "$XDG_CONFIG_HOME"
-# As xdg-user-dirs-update writes it.
-printf 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
-BACKUP="$DOWNLOADS/qiv-backup-$(date +%F).json"
-
-# Where the toolbar's buttons lie in the 900 x 700 window.
-EXPORT_AT=(560 232)
-IMPORT_AT=(630 232)
-
-click_at() {
-  activate "$window"
-  click_window "$window" "$1" "$2"
-}
-
-# app_windows: the number of the app's visible windows with the title given.
-app_windows() {
-  xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | wc -l
-}
-
-# wait_gone TITLE: waits until no visible window of the app has this title.
-wait_gone() {
-  local i
-  for i in $(seq 100); do
-    (($(app_windows "$1") == 0)) && return 0
-    sleep 0.1
-  done
-  fail "the window '$1' is still open"
-}
-
-# wait_file FILE TEXT: waits until FILE holds TEXT.
-wait_file() {
-  local i
-  for i in $(seq 100); do
-    [[ -f "$1" ]] && grep -qF -- "$2" "$1" && return 0
-    sleep 0.1
-  done
-  fail "$1 does not hold $2"
-}
+source "$(dirname "$0")/file_chooser_lib.sh"
 
 # The page's backup of what it stores now: the store with the counter at its largest task id.
 expected_backup() {
@@ -65,9 +24,7 @@ settled_screenshot "$window" "$ARTIFACTS/1-started.png"
 add_task "$window" "$first"
 
 # Export: the dialog opens on the downloads folder with the name, and Enter saves there.
-click_at "${EXPORT_AT[@]}"
-dialog=$(wait_window "Save File")
-settled_screenshot "$dialog" "$ARTIFACTS/2-save-dialog.png"
+open_save_dialog "$ARTIFACTS/2-save-dialog.png"
 xdotool key Return
 wait_gone "Save File"
 wait_file "$BACKUP" "$first"
@@ -76,22 +33,17 @@ saved_first=$(cat "$BACKUP")
 
 # A second export of the same name asks before replacing: no keeps the file, yes replaces it.
 add_task "$window" "$second"
-click_at "${EXPORT_AT[@]}"
-dialog=$(wait_window "Save File")
-# Keys go to a dialog that has finished loading its folder: GTK's chooser warns on stderr when it
-# goes away while its name field is still completing against a folder being read.
-settled_screenshot "$dialog" "$WORK/save-again.png"
+open_save_dialog
 xdotool key Return
 # The question is a dialog of its own, without a title, over the save dialog.
-for i in $(seq 100); do (($(app_windows "") > 0)) && break; sleep 0.1; done
-(($(app_windows "") > 0)) || fail "saving over the first backup did not ask"
+wait_shown "" || fail "saving over the first backup did not ask"
 settled_screenshot "$dialog" "$ARTIFACTS/3-replace-question.png"
 xdotool key Escape
 wait_gone ""
 (($(app_windows "Save File") == 1)) || fail "declining to replace closed the save dialog"
 [[ "$(cat "$BACKUP")" == "$saved_first" ]] || fail "declining to replace changed the file"
 xdotool key Return
-for i in $(seq 100); do (($(app_windows "") > 0)) && break; sleep 0.1; done
+wait_shown "" || fail "saving over the backup again did not ask"
 # The question's default answer is Replace.
 xdotool key Return
 wait_gone "Save File"
@@ -101,14 +53,10 @@ cmp <(expected_backup) "$BACKUP" || fail "the replaced file is not the page's ba
 # A cancelled dialog saves nothing. The app answers the page's calls in turn: once the next
 # export's dialog is open, anything the cancelled one would have written is there.
 before=$(ls -l --time-style=+%s.%N "$DOWNLOADS")
-click_at "${EXPORT_AT[@]}"
-dialog=$(wait_window "Save File")
-settled_screenshot "$dialog" "$WORK/save-cancelled.png"
+open_save_dialog
 xdotool key Escape
 wait_gone "Save File"
-click_at "${EXPORT_AT[@]}"
-dialog=$(wait_window "Save File")
-settled_screenshot "$dialog" "$WORK/save-failing.png"
+open_save_dialog
 [[ "$(ls -l --time-style=+%s.%N "$DOWNLOADS")" == "$before" ]] || fail "a cancelled export changed the downloads folder"
 
 # A file that cannot be written, even by root, is told in an error dialog.
@@ -130,8 +78,7 @@ screenshot "$window" "$WORK/before-import.png"
 click_at "${IMPORT_AT[@]}"
 picker=$(wait_window "Select File")
 settled_screenshot "$picker" "$WORK/picker-opened.png"
-# The places list's Downloads entry, by mouse: typing a path opens GTK's location popup, which
-# warns on stderr under this window manager.
+# The places list's Downloads entry, by mouse (typed_import_test.sh types the path instead).
 click_window "$picker" 73 129
 # The folder opens with its first file selected (the list's first row in the selection's blue);
 # Enter opens it.

@@ -436,3 +436,16 @@ expect_no_stderr() {
     fail "the app wrote to stderr"
   fi
 }
+
+# app_tree [PID]: the app (or PID) and every process below it.
+app_tree() {
+  local pid=${1:-$APP_PID}
+  echo "$pid"
+  descendants "$pid"
+}
+
+# expect_gone_after_exit PID...: within 5 s of the app's exit none of these processes (taken
+# before its end, e.g. with app_tree) is alive.
+expect_gone_after_exit() {
+  wait_for 5 none_remaining "$@" || fail "5 s after the app's exit its processes still run: $(remaining "$@")"
+}

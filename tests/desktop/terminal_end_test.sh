@@ -136,8 +136,7 @@ for round in $(seq "$rounds"); do
     wait_app_exit
   fi
   expect_exit 0
-  wait_for 5 none_remaining "${APP_HELPERS[@]}" ||
-    fail "round $round: 5 s after the app's exit its processes still run: $(remaining "${APP_HELPERS[@]}")"
+  expect_gone_after_exit "${APP_HELPERS[@]}"
   expect_no_stderr
   grep -q '"main"' "$STATE" 2>/dev/null || fail "round $round: no window state was written at exit"
   store=$(stored_value qiv-store)

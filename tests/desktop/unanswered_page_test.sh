@@ -28,8 +28,7 @@ case $how in
     rm -f "$STATE"
     close_window "$window"
     expect_exit 0
-    wait_for 5 none_remaining "${helpers[@]}" ||
-      fail "5 s after the app's exit its processes still run: $(remaining "${helpers[@]}")"
+    expect_gone_after_exit "${helpers[@]}"
     expect_no_stderr
     grep -q '"main"' "$STATE" 2>/dev/null || fail "no window state was written at exit"
     ;;

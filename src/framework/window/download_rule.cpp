@@ -20,17 +20,18 @@ std::string file_name_of(std::string_view suggested) {
 
 }  // namespace
 
+std::filesystem::path files_folder(const std::optional<std::filesystem::path>& downloads_folder,
+                                   const std::optional<std::filesystem::path>& home_folder) {
+  // As xdg-user-dir does: the downloads folder, else the home folder.
+  if (is_folder(downloads_folder)) return *downloads_folder;
+  if (home_folder) return *home_folder;
+  return {};
+}
+
 platform::SaveProposal save_proposal(std::string_view suggested_name,
                                      const std::optional<std::filesystem::path>& downloads_folder,
                                      const std::optional<std::filesystem::path>& home_folder) {
-  // As xdg-user-dir does: the downloads folder, else the home folder.
-  std::filesystem::path folder;
-  if (is_folder(downloads_folder)) {
-    folder = *downloads_folder;
-  } else if (home_folder) {
-    folder = *home_folder;
-  }
-  return {"Save File", std::move(folder), file_name_of(suggested_name)};
+  return {"Save File", files_folder(downloads_folder, home_folder), file_name_of(suggested_name)};
 }
 
 platform::ErrorDialog download_failed_dialog(const platform::DownloadFailure& failure) {
@@ -48,6 +49,10 @@ platform::DownloadHandler download_handler(platform::Platform& platform) {
         platform.show_error_dialog(download_failed_dialog(failure));
       },
   };
+}
+
+std::function<std::filesystem::path()> picker_folder(platform::Platform& platform) {
+  return [&platform] { return files_folder(platform.downloads_folder(), platform.home_folder()); };
 }
 
 }  // namespace qiv::framework

@@ -41,8 +41,12 @@ void run_error_dialog(const ErrorDialog& dialog) {
   gtk_widget_show(icon);
   G_GNUC_END_IGNORE_DEPRECATIONS
   // A clicked link opens with the default handler (the label's own behaviour); the dialog stays.
+  // Held over the run, which also ends when the dialog is hidden or destroyed meanwhile, as when
+  // the loop is told to end.
+  g_object_ref(widget);
   gtk_dialog_run(GTK_DIALOG(widget));
   gtk_widget_destroy(widget);
+  g_object_unref(widget);
 }
 
 }  // namespace qiv::platform::gtk

@@ -59,6 +59,23 @@ class GtkTimer final : public Timer {
   guint source_;
 };
 
+// gtk_main_quit ends the outermost loop only, which cannot return while a loop run inside it
+// does: a dialog in gtk_dialog_run (the error dialog, the file chooser's question before it
+// replaces a file) would hold the exit until answered. A dialog unmapped during its run ends that
+// run (with GTK_RESPONSE_NONE); unlike a response, hiding calls none of the dialog's handlers, so
+// one that runs no loop of its own just goes from the screen, and none is destroyed while its own
+// code still waits on the stack.
+void end_dialog_runs() {
+  GList* toplevels = gtk_window_list_toplevels();
+  // Held, since hiding one may destroy another.
+  g_list_foreach(toplevels, reinterpret_cast<GFunc>(g_object_ref), nullptr);
+  for (GList* item = toplevels; item; item = item->next) {
+    auto* widget = static_cast<GtkWidget*>(item->data);
+    if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)) gtk_widget_hide(widget);
+  }
+  g_list_free_full(toplevels, g_object_unref);
+}
+
 std::optional<std::filesystem::path> folder_or_none(const char* folder) {
   if (!folder || !*folder) return std::nullopt;
   return std::filesystem::path(folder);
@@ -113,7 +130,10 @@ RuntimeDescription GtkPlatform::web_runtime() const {
 
 std::vector<GraphicsDevice> GtkPlatform::graphics_devices() { return render_nodes(render_node_folder()); }
 
-void GtkPlatform::show_error_dialog(const ErrorDialog& dialog) { run_error_dialog(dialog); }
+void GtkPlatform::show_error_dialog(const ErrorDialog& dialog) {
+  // Once the loop is told to end, a dialog would only hold it.
+  if (!ending_) run_error_dialog(dialog);
+}
 
 Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowOptions& options,
                                                            WindowListener& listener) {
@@ -135,7 +155,10 @@ gboolean GtkPlatform::run_ready(gpointer self) {
 
 void GtkPlatform::exit_event_loop(int code) {
   exit_code_ = code;
-  if (gtk_main_level() > 0) gtk_main_quit();
+  if (gtk_main_level() == 0) return;
+  ending_ = true;
+  gtk_main_quit();
+  end_dialog_runs();
 }
 
 void GtkPlatform::watch_end_requests(std::function<void()> requested) {

@@ -47,6 +47,7 @@ class GtkPlatform final : public Platform {
   WebContextCache contexts_;
   std::function<void()> ready_;
   int exit_code_ = 0;
+  bool ending_ = false;                  // the loop is told to end
   std::function<void()> end_requested_;  // empty once the first end signal has come
   guint interrupt_source_ = 0;            // SIGINT's, while QIV handles it
   // The switch is QIV's own, not the user's: the programs it starts do not inherit it.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/gtk/bridge_channel.hpp"
+#include "platform/gtk/file_picker.hpp"
 
 namespace qiv::platform::gtk {
 namespace {
@@ -100,6 +101,7 @@ GtkWebView::GtkWebView(GtkWindow* window, WebKitWebContext* context,
   g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
   g_signal_connect(view_, "destroy", G_CALLBACK(forget_widget), this);
   if (options.downloads) downloads_ = std::make_unique<DownloadSaver>(context, view_, *options.downloads);
+  if (options.picker_folder) attach_file_picker(view_, options.picker_folder);
 
   // The view is the window's only child, so it fills the content area and follows every resize.
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));

@@ -1,5 +1,6 @@
 // Where a download from the page is offered to be saved, under which name, and what the user is
-// told when writing it fails; on a fake platform, through the web view the application makes.
+// told when writing it fails, and where the page's file picker opens; on a fake platform, through
+// the web view the application makes.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,26 +35,30 @@ class DownloadRuleTest : public ::testing::Test {
     std::filesystem::create_directories(*platform.home);
   }
 
-  // The download handler of the main window's web view, as the running application gives it.
+  // The download handler of the main window's web view, as the running application gives it; its
+  // picker folder in `picker_folder`.
   platform::DownloadHandler handler() {
     platform::DownloadHandler found;
-    platform.user = [&found](FakePlatform& fake) {
-      if (fake.windows.at(0)->web_view_options->downloads) found = *fake.windows.at(0)->web_view_options->downloads;
+    platform.user = [this, &found](FakePlatform& fake) {
+      const auto& options = *fake.windows.at(0)->web_view_options;
+      if (options.downloads) found = *options.downloads;
+      picker_folder = options.picker_folder;
       fake.windows.at(0)->close();
     };
     framework::Builder builder(platform);
     EXPECT_TRUE(std::move(builder).run(qiv_lib::run_inner(context::packed_asset_table())).ok());
-    EXPECT_TRUE(found.propose && found.failed);
+    EXPECT_TRUE(found.propose && found.failed && picker_folder);
     return found;
   }
 
   testing::TemporaryFolder folder;
   FakePlatform platform;
+  std::function<std::filesystem::path()> picker_folder;
 };
 
 class DownloadFolderTest : public DownloadRuleTest, public ::testing::WithParamInterface<FolderCase> {};
 
-TEST_P(DownloadFolderTest, TheDialogOpensOnTheDownloadsFolderElseHome) {
+TEST_P(DownloadFolderTest, TheSaveDialogAndThePickerOpenOnTheDownloadsFolderElseHome) {
   const FolderCase& c = GetParam();
   const auto downloads = folder.path() / "home" / "Downloads";
   if (c.downloads_set) platform.downloads = downloads;
@@ -67,6 +72,7 @@ TEST_P(DownloadFolderTest, TheDialogOpensOnTheDownloadsFolderElseHome) {
   EXPECT_EQ(proposal.folder, expected);
   EXPECT_EQ(proposal.file_name, "qiv-backup-2025-03-07.json");
   EXPECT_EQ(proposal.title, "Save File");
+  EXPECT_EQ(picker_folder(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DownloadFolderTest,
