@@ -80,7 +80,7 @@ function checkStoreShape(value) {
   if (!isPlainObject(value)) return null;
   let largestId = 0;
   let idsApart = true;
-  const seen = new Set();
+  const seen = taskIdSet();
   for (const key in value) {
     const member = value[key];
     if (key === 'recurring') {
@@ -138,14 +138,50 @@ function loadStore() {
   return parsed;
 }
 
-// Whether a stored task keeps its id, given the Set of the ids that the tasks before it hold: only
-// a finite number that none of them holds. The page reads ids back as text, from rows and checkbox
-// ids, and finite numbers read alike only when they are one number (0 and -0, which the Set takes
-// as one); an id of another type could read as one of them ("5", [5]) or as another ("true", true).
+// Whether a stored task keeps its id, given the taskIdSet of the ids that the tasks before it hold:
+// only a finite number that none of them holds. The page reads ids back as text, from rows and
+// checkbox ids, and finite numbers read alike only when they are one number (0 and -0, which the
+// set takes as one); an id of another type could read as one of them ("5", [5]) or as another
+// ("true", true).
 function keepsStoredId(id, seen) {
   if (!Number.isFinite(id) || seen.has(id)) return false;
   seen.add(id);
   return true;
+}
+
+// Whole numbers below this are kept as bits: at most 2 MiB of them.
+const ID_BITS_BOUND = 2 ** 24;
+
+// A set of task ids, as a Set holds them. Start-up looks up every stored id, and a Set of tens of
+// thousands costs it milliseconds; the small whole numbers that the counter hands out take one bit
+// each here, and other ids go to a Set.
+function taskIdSet() {
+  let bits = new Uint32Array(64);
+  let others = null;
+  const asBit = (id) => Number.isInteger(id) && id >= 0 && id < ID_BITS_BOUND;
+  return {
+    has(id) {
+      if (!asBit(id)) return others !== null && others.has(id);
+      const word = id >>> 5;
+      return word < bits.length && (bits[word] & (1 << (id & 31))) !== 0;
+    },
+    add(id) {
+      if (!asBit(id)) {
+        if (others === null) others = new Set();
+        others.add(id);
+        return;
+      }
+      const word = id >>> 5;
+      if (word >= bits.length) {
+        let size = bits.length;
+        while (size <= word) size *= 2;
+        const grown = new Uint32Array(size);
+        grown.set(bits);
+        bits = grown;
+      }
+      bits[word] |= 1 << (id & 31);
+    },
+  };
 }
 
 // Copies unreadable stored text aside; true when the copy is in storage. A full storage refuses
@@ -260,10 +296,10 @@ function taskIdsHeldIn(of) {
 }
 
 // Rows, ticks, deletes and drops find a task by its id, so no two tasks of a store may share one.
-// Each task, in store order, whose id `keeps(id, seen)` refuses, given the Set of the ids kept or
-// given before it (which `keeps` adds a kept id to), gets `newId()`.
+// Each task, in store order, whose id `keeps(id, seen)` refuses, given the taskIdSet of the ids kept
+// or given before it (which `keeps` adds a kept id to), gets `newId()`.
 function giveTasksOwnIds(of, { keeps, newId }) {
-  const seen = new Set();
+  const seen = taskIdSet();
   for (const key of Object.keys(of)) {
     for (const task of tasksIn(of, key) || []) {
       if (keeps(task.id, seen)) continue;

@@ -311,6 +311,17 @@ test('ids that read alike, repeat on another day or are no finite number become 
       { '2025-01-07': [[4, 'Yesterday']], '2025-01-08': [[5, 'First'], [6, 'Second'], [7, 'Third']] },
       null,
       { '2025-01-07': [[4, 'Yesterday']], '2025-01-08': [[5, 'First'], [6, 'Second'], [7, 'Third']] }],
+    // Ids on either side of where a word of bits ends and where bits give way to a Set; -0 reads as 0.
+    ['0 as -0, 31 and 2^24 on the next day', '{"2025-01-07":{"tasks":[{"id":0,"text":"Zero","completed":false},'
+      + '{"id":31,"text":"Thirty-one","completed":false},{"id":32,"text":"Thirty-two","completed":false},{"id":16777216,"text":"Big","completed":false}]},'
+      + '"2025-01-08":{"tasks":[{"id":16777216,"text":"Big again","completed":false},{"id":31,"text":"Thirty-one again","completed":false},'
+      + '{"id":-0,"text":"Second","completed":false},{"id":16777215,"text":"Below big","completed":false}]}}',
+      { '2025-01-07': [[0, 'Zero'], [31, 'Thirty-one'], [32, 'Thirty-two'], [16777216, 'Big']],
+        '2025-01-08': [[16777217, 'Big again'], [16777218, 'Thirty-one again'], [16777219, 'Second'], [16777215, 'Below big']] },
+      { '2025-01-07': [[0, 'Zero'], [31, 'Thirty-one'], [32, 'Thirty-two'], [16777216, 'Big']],
+        '2025-01-08': [[16777217, 'Big again'], [16777218, 'Thirty-one again'], [16777219, 'Second'], [16777215, 'Below big']] },
+      { '2025-01-07': [[0, 'Zero'], [31, 'Thirty-one'], [32, 'Thirty-two'], [16777216, 'Big']],
+        '2025-01-08': [[16777217, 'Big again'], [16777218, 'Thirty-one again'], [16777219, 'Second'], [16777215, 'Below big']] }],
     // JSON reads -1e400 as -Infinity, which it would write as null.
     ['-1e400 twice', '{"2025-01-07":{"tasks":[{"id":3,"text":"Yesterday","completed":false}]},'
       + '"2025-01-08":{"tasks":[{"id":-1e400,"text":"First","completed":false},{"id":-1e400,"text":"Second","completed":false}]}}',
