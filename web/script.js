@@ -74,28 +74,33 @@ function isListOfObjects(value) {
 }
 
 // The store's shape, checked in one pass that also finds the largest task id below
-// COUNTED_ID_LIMIT. Returns that id (0 without tasks), or -1 when the value is not a store.
+// COUNTED_ID_LIMIT and whether every task keeps its own id (see keepsStoredId). Returns
+// { largestId, idsApart }, largestId 0 without tasks, or null when the value is not a store.
 function checkStoreShape(value) {
-  if (!isPlainObject(value)) return -1;
+  if (!isPlainObject(value)) return null;
   let largestId = 0;
+  let idsApart = true;
+  const seen = taskIdSet();
   for (const key in value) {
     const member = value[key];
     if (key === 'recurring') {
-      if (member != null && !isListOfObjects(member)) return -1;
+      if (member != null && !isListOfObjects(member)) return null;
       continue;
     }
-    if (!isPlainObject(member)) return -1;
+    if (!isPlainObject(member)) return null;
     const tasks = member.tasks;
     if (tasks == null) continue;
-    if (!Array.isArray(tasks)) return -1;
+    if (!Array.isArray(tasks)) return null;
     for (let i = 0; i < tasks.length; i += 1) {
       const task = tasks[i];
-      if (!isPlainObject(task)) return -1;
-      const id = Number(task.id);
-      if (id > largestId && id < COUNTED_ID_LIMIT) largestId = id;
+      if (!isPlainObject(task)) return null;
+      // Only numbers count: an id of another type gets a new one.
+      const id = task.id;
+      if (typeof id === 'number' && id > largestId && id < COUNTED_ID_LIMIT) largestId = id;
+      if (idsApart) idsApart = keepsStoredId(id, seen);
     }
   }
-  return largestId;
+  return { largestId, idsApart };
 }
 
 function loadStore() {
@@ -114,8 +119,8 @@ function loadStore() {
   } catch {
     parsed = undefined;
   }
-  const largestId = checkStoreShape(parsed);
-  if (largestId < 0) {
+  const shape = checkStoreShape(parsed);
+  if (shape === null) {
     if (keepCorruptedText(text)) {
       alert(`Stored data was corrupted and has been reset. Use Import to restore from "${CORRUPTED_BACKUP_KEY}" in localStorage if needed.`);
     } else {
@@ -123,15 +128,60 @@ function loadStore() {
     }
     return {};
   }
-  raiseTaskIdCounter(largestId);
+  raiseTaskIdCounter(shape.largestId);
+  if (!shape.idsApart) {
+    giveTasksOwnIds(parsed, { keeps: keepsStoredId, newId: () => nextTaskId(parsed) });
+    // One write, with the present day's entry when that is new: it is made after the frame, when
+    // the loaded store is the page's.
+    saveStore();
+  }
   return parsed;
 }
 
-// Stored ids stay as they are but for a repeat within a day, which would tie two of its tasks
-// together: that task gets a new id as the page gives one, and the store is written with it.
-function giveStoredTasksOwnIds() {
-  if (risingLargestId(store) !== null) return;
-  if (giveTasksOwnIds(store, pageTaskIds, () => true, false)) saveStore();
+// Whether a stored task keeps its id, given the taskIdSet of the ids that the tasks before it hold:
+// only a finite number that none of them holds. The page reads ids back as text, from rows and
+// checkbox ids, and finite numbers read alike only when they are one number (0 and -0, which the
+// set takes as one); an id of another type could read as one of them ("5", [5]) or as another
+// ("true", true).
+function keepsStoredId(id, seen) {
+  if (!Number.isFinite(id) || seen.has(id)) return false;
+  seen.add(id);
+  return true;
+}
+
+// Whole numbers below this are kept as bits: at most 2 MiB of them.
+const ID_BITS_BOUND = 2 ** 24;
+
+// A set of task ids, as a Set holds them. Start-up looks up every stored id, and a Set of tens of
+// thousands costs it milliseconds; the small whole numbers that the counter hands out take one bit
+// each here, and other ids go to a Set.
+function taskIdSet() {
+  let bits = new Uint32Array(64);
+  let others = null;
+  const asBit = (id) => Number.isInteger(id) && id >= 0 && id < ID_BITS_BOUND;
+  return {
+    has(id) {
+      if (!asBit(id)) return others !== null && others.has(id);
+      const word = id >>> 5;
+      return word < bits.length && (bits[word] & (1 << (id & 31))) !== 0;
+    },
+    add(id) {
+      if (!asBit(id)) {
+        if (others === null) others = new Set();
+        others.add(id);
+        return;
+      }
+      const word = id >>> 5;
+      if (word >= bits.length) {
+        let size = bits.length;
+        while (size <= word) size *= 2;
+        const grown = new Uint32Array(size);
+        grown.set(bits);
+        bits = grown;
+      }
+      bits[word] |= 1 << (id & 31);
+    },
+  };
 }
 
 // Copies unreadable stored text aside; true when the copy is in storage. A full storage refuses
@@ -193,50 +243,47 @@ function flushStore() {
   updateStats();
 }
 
-// Counting on from the counter gives ids below this limit: each is exact, above every stored
-// id that was counted, and below every id left out of the count, which is at the limit or past it.
+// The one id limit. Counting on from a counter gives ids below it: each is exact, above every
+// stored id that was counted, and below every id left out of the count, which is at the limit or
+// past it. An import keeps ids up to it, the limit itself included: above it JSON reads 2^53 + 1
+// as 2^53, and no id there can be told for certain from its neighbours.
 const COUNTED_ID_LIMIT = Number.MAX_SAFE_INTEGER;
 
-// Where the page's new task ids come from (see takeTaskId). Its counter is globalTaskIdCounter,
-// which a backup carries. A store that comes in whole drops the held ids; the cursor stays, so
-// that, as with the counter, no id is given out twice in one load.
-const pageTaskIds = {
-  get counter() { return globalTaskIdCounter; },
-  set counter(id) { globalTaskIdCounter = id; },
-  held: null,
-  cursor: 0,
-  gather() {
-    const held = taskIdsHeldIn(store);
-    for (const task of currentTasks) held.add(Number(task.id));
-    return held;
-  },
-};
+// The page's ids for when its counter, globalTaskIdCounter, has run out (see takeFreeId). A store
+// that comes in whole drops the held ids; the cursor stays, so that, as with the counter, no id is
+// given out twice in one load.
+const pageFreeIds = { held: null, cursor: 0 };
 
 // Raises the counter to a store's largest counted id, a fraction to the whole number below it,
 // after that store has come in whole.
 function raiseTaskIdCounter(largestId) {
   const whole = Math.floor(largestId);
   if (whole > globalTaskIdCounter) globalTaskIdCounter = whole;
-  pageTaskIds.held = null;
+  pageFreeIds.held = null;
 }
 
-function nextTaskId() {
-  return takeTaskId(pageTaskIds);
-}
-
-// A new task id for one store from `ids`: { counter, the last id counted out; held, the Set of ids
-// that the store's tasks hold, or null until gather() gives it once counting has run out; cursor,
-// the last id given out from among the free ones }. It is counted on while that stays below
-// COUNTED_ID_LIMIT, then the smallest whole number above the cursor that no task holds. Tasks only
-// get ids from here, so those gathered stay held until the store is replaced.
-function takeTaskId(ids) {
-  if (ids.counter + 1 < COUNTED_ID_LIMIT) {
-    ids.counter += 1;
-    return ids.counter;
+// A new task id for the page's store, or for `of` while it is being loaded to become that store:
+// counted on while that stays below COUNTED_ID_LIMIT, then a free one.
+function nextTaskId(of = store) {
+  if (globalTaskIdCounter + 1 < COUNTED_ID_LIMIT) {
+    globalTaskIdCounter += 1;
+    return globalTaskIdCounter;
   }
-  if (ids.held === null) ids.held = ids.gather();
-  do ids.cursor += 1; while (ids.held.has(ids.cursor));
-  return ids.cursor;
+  return takeFreeId(pageFreeIds, () => {
+    const held = taskIdsHeldIn(of);
+    for (const task of currentTasks) held.add(Number(task.id));
+    return held;
+  });
+}
+
+// The smallest whole number above `free.cursor` that no task of one store holds. `free.held` is
+// the Set of the ids they hold, or null until `gather()` gives it, the first time it is needed.
+// Tasks only get ids from the counter and from here, so those gathered stay held until the store
+// is replaced.
+function takeFreeId(free, gather) {
+  if (free.held === null) free.held = gather();
+  do free.cursor += 1; while (free.held.has(free.cursor));
+  return free.cursor;
 }
 
 // The ids that a store's tasks hold, as numbers.
@@ -248,23 +295,18 @@ function taskIdsHeldIn(of) {
   return held;
 }
 
-// Rows, ticks and deletes find a task by its day and its id, so two tasks of one day must never
-// share one. A task whose id one before it holds, in its day or with `acrossDays` in the whole
-// store, or whose id `keeps` refuses, gets a new one from `ids`. Returns whether any did.
-function giveTasksOwnIds(of, ids, keeps, acrossDays) {
-  const seen = new Set();
-  let given = false;
+// Rows, ticks, deletes and drops find a task by its id, so no two tasks of a store may share one.
+// Each task, in store order, whose id `keeps(id, seen)` refuses, given the taskIdSet of the ids kept
+// or given before it (which `keeps` adds a kept id to), gets `newId()`.
+function giveTasksOwnIds(of, { keeps, newId }) {
+  const seen = taskIdSet();
   for (const key of Object.keys(of)) {
-    if (!acrossDays) seen.clear();
     for (const task of tasksIn(of, key) || []) {
-      if (seen.has(task.id) || !keeps(task.id)) {
-        task.id = takeTaskId(ids);
-        given = true;
-      }
+      if (keeps(task.id, seen)) continue;
+      task.id = newId();
       seen.add(task.id);
     }
   }
-  return given;
 }
 
 function generateRecurringId() {
@@ -643,7 +685,7 @@ function findTaskRow(id) {
 }
 
 // The task of a list whose id reads as `key`, as a row's data-task-id holds it: stored ids need not
-// be whole numbers, nor numbers at all.
+// be whole numbers. Start-up and the import leave no two ids of a store that read alike.
 function taskWithKey(tasks, key) {
   return tasks.find((t) => String(t.id) === key);
 }
@@ -1031,7 +1073,7 @@ function storeOfSnapshot(snapshot, present) {
       setOwnMember(read, key, value);
     }
   }
-  raiseTaskIdCounter(checkStoreShape(read));
+  raiseTaskIdCounter(checkStoreShape(read).largestId);
   return restored;
 }
 
@@ -1412,7 +1454,7 @@ const menuDeleteRecurring = document.getElementById('menu-delete-recurring');
 // The open inline edit, or null: { task, row, label, startText, field }.
 let inlineEdit = null;
 
-// The id of a row's task as the day's list holds it; stored ids need not be numbers.
+// The id of a row's task as the day's list holds it; stored ids need not be whole numbers.
 function rowTaskId(row) {
   const key = row.dataset.taskId;
   const task = taskWithKey(currentTasks, key);
@@ -1725,7 +1767,8 @@ function setupKeyboardShortcuts() {
 
 // ---- Drag and drop: reordering the day list by the rows' grips, with the mouse or a finger ----
 
-// The pending drag ({ taskId, element }) and the row that carries the drop mark, with its side.
+// The pending drag ({ taskId, element, dateKey }, the day it began on) and the row that carries
+// the drop mark, with its side.
 let dragState = null;
 let dragOverItem = null;
 let dragOverAfter = false;
@@ -1778,8 +1821,10 @@ function completeDrop(targetLi, insertAfter) {
   const draggedId = dragState.taskId;
   const targetId = rowTaskId(targetLi);
   if (draggedId === targetId) return;
+  // The day was changed under the drag: another day's task that holds the same id stays.
+  if (dragState.dateKey !== currentDateKey) return;
   const from = currentTasks.findIndex((t) => t.id === draggedId);
-  // The day was changed under the drag: its task is not in this list.
+  // The day's list was replaced under the drag, and its task is no longer in it.
   if (from < 0) return;
   // The edit is its own step, before the move's.
   const row = draggedRow();
@@ -1817,7 +1862,7 @@ function gripTaskRow(grip) {
 }
 
 function startDrag(row) {
-  dragState = { taskId: rowTaskId(row), element: row };
+  dragState = { taskId: rowTaskId(row), element: row, dateKey: currentDateKey };
 }
 
 function setupDragAndDrop() {
@@ -1870,8 +1915,6 @@ const BACKUP_VERSION = 2;
 const IMPORT_CONFIRM_MESSAGE = 'Replace all data with the imported backup?';
 const RULE_TYPES = ['daily', 'weekly', 'monthly', 'yearly'];
 const CREATED_SHAPE = /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/;
-// From here on adding one no longer gives a new number, so the counter could not hand out ids.
-const FIRST_UNCOUNTABLE_ID = 2 ** 53;
 // A store nests five levels; imported members may bring more, within reason.
 const MAX_BACKUP_DEPTH = 100;
 
@@ -2010,9 +2053,16 @@ function checkBackupText(text) {
   return { store: candidate, counter: Math.floor(Math.max(counter, largestId)) };
 }
 
-// An id that another task of the backup holds before it, or one too large to count on, gets a new
-// id as the page's counter would give it, counting on from the largest id that can be counted on.
-// Returns the counter after them, or 0.
+// Whether an imported task keeps its id, given the ids kept or given before it: a finite number up
+// to the id limit that none of them holds. JSON reads a number too large for
+// a double, such as -1e400, as an infinity, which would be written as null.
+function keepsImportedId(id, seen) {
+  return id <= COUNTED_ID_LIMIT && keepsStoredId(id, seen);
+}
+
+// An id that another task of the backup holds before it, one too large to count on, or one that is
+// not finite gets a new id as the page's counter would give it, counting on from the largest id
+// that can be counted on. Returns the counter after them, or 0.
 function giveImportedTasksOwnIds(candidate) {
   // Ids that rise in store order, as the page hands them out, can hold no repeat: one pass.
   const rising = risingLargestId(candidate);
@@ -2020,12 +2070,22 @@ function giveImportedTasksOwnIds(candidate) {
   let largest = 0;
   for (const key of Object.keys(candidate)) {
     for (const task of tasksIn(candidate, key) || []) {
-      if (task.id > largest && task.id < FIRST_UNCOUNTABLE_ID) largest = task.id;
+      if (task.id > largest && task.id <= COUNTED_ID_LIMIT) largest = task.id;
     }
   }
-  const ids = { counter: Math.floor(largest), held: null, cursor: 0, gather: () => taskIdsHeldIn(candidate) };
-  giveTasksOwnIds(candidate, ids, (id) => id < FIRST_UNCOUNTABLE_ID, true);
-  return ids.counter;
+  let counter = Math.floor(largest);
+  const free = { held: null, cursor: 0 };
+  giveTasksOwnIds(candidate, {
+    keeps: keepsImportedId,
+    newId: () => {
+      if (counter + 1 < COUNTED_ID_LIMIT) {
+        counter += 1;
+        return counter;
+      }
+      return takeFreeId(free, () => taskIdsHeldIn(candidate));
+    },
+  });
+  return counter;
 }
 
 // The largest id when every task's id is above the one before it in store order and can be counted
@@ -2037,7 +2097,7 @@ function risingLargestId(candidate) {
     if (tasks === null) continue;
     for (let i = 0; i < tasks.length; i += 1) {
       const id = tasks[i].id;
-      if (!(id > last && id < FIRST_UNCOUNTABLE_ID)) return null;
+      if (!(id > last && id <= COUNTED_ID_LIMIT)) return null;
       last = id;
     }
   }
@@ -2048,7 +2108,7 @@ function replaceStore({ store: imported, counter }) {
   pushUndo();
   store = imported;
   globalTaskIdCounter = counter;
-  pageTaskIds.held = null;
+  pageFreeIds.held = null;
   syncDateKey();
   saveStore();
   if (currentView === 'day') loadDate(currentDateKey);
@@ -2122,7 +2182,6 @@ document.addEventListener('visibilitychange', () => {
 setupTheme();
 
 store = loadStore();
-giveStoredTasksOwnIds();
 syncDateKey();
 loadDate(currentDateKey);
 updateDateDisplay();

@@ -5,6 +5,7 @@ const { test } = require('./support/tests');
 const { useQiv, STORE_KEY } = require('./support/page');
 const { storedToday } = require('./support/fixtures');
 const { xPointer } = require('./support/x_server');
+const { hookBackupFiles, importBackup } = require('./support/backup_files');
 
 const qiv = useQiv();
 
@@ -15,9 +16,10 @@ async function openDay(t, ...texts) {
   return app;
 }
 
-// The entrance animation moves and scales the rows; measure them where they come to rest.
+// The entrance animation moves and scales the rows; measure them where they come to rest. An
+// animation cancelled meanwhile, such as the date line's fade after a day step, moves nothing more.
 function settleRows(app) {
-  return app.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+  return app.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
 }
 
 // Tags every row so that a test can tell a moved row from a redrawn one.
@@ -265,6 +267,50 @@ test('an undo during a held drag redraws the list under it; the drop then moves 
   assert.equal(await app.page.$$eval('#task-list > li', (lis) => lis.length), 3);
   assert.deepEqual(await storedOrder(app), ['B', 'C', 'A']);
   assert.deepEqual(await app.evaluate(() => [undoStack.length, redoStack.length]), [1, 0]);
+});
+
+test('a drag held while the day changes under it drops nothing there, whatever ids that day holds', async (t) => {
+  const day = (...texts) => ({ tasks: texts.map((text, i) => ({ id: i + 1, text, completed: false })) });
+  // [case, the stored days, what brings the viewed day's A, B, C up before the drag, what changes
+  // the day under the drag to one with X, Y, Z, ids 1 to 3 when stored or imported]
+  const CASES = [
+    ['ArrowRight onto the next day', { '2025-01-08': day('A', 'B', 'C'), '2025-01-09': day('X', 'Y', 'Z') },
+      async () => {}, (app) => app.page.keyboard.press('ArrowRight')],
+    ['Ctrl+Z back to the day of the last change', { '2025-01-07': day('X', 'Y', 'Z'), '2025-01-08': day('A', 'B', 'C') },
+      async (app) => {
+        await app.page.click('#prevDay');
+        await app.row('X').locator('input').check();
+        await app.page.click('#nextDay');
+      }, (app) => app.page.keyboard.press('Control+z')],
+    // The imported day holds the ids of the day before the import: the day alone tells them apart.
+    ['Ctrl+Z back to the day of an import, its store from before it', { '2025-01-07': day('X', 'Y', 'Z') },
+      async (app) => {
+        await app.page.click('#prevDay');
+        await hookBackupFiles(app);
+        await importBackup(app, JSON.stringify({ '2025-01-08': day('A', 'B', 'C') }));
+        await app.page.click('#confirm-delete');
+        await app.page.click('#nextDay');
+      }, (app) => app.page.keyboard.press('Control+z')],
+  ];
+  for (const [name, stored, prepare, change] of CASES) {
+    await t.test(name, async (st) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: stored } });
+      await prepare(app);
+      await settleRows(app);
+      assert.deepEqual(await app.rowTexts(), ['A', 'B', 'C'], name);
+      await pressGrip(app, 'A');
+      await change(app);
+      await settleRows(app);
+      assert.deepEqual(await app.rowTexts(), ['X', 'Y', 'Z'], name);
+      const before = [await app.readStore(), await app.evaluate(() => [undoStack.length, redoStack.length])];
+      const target = await belowList(app);
+      await app.page.mouse.move(target.x, target.y, { steps: 4 });
+      await app.page.mouse.up();
+      assert.deepEqual(await app.rowTexts(), ['X', 'Y', 'Z'], name);
+      assert.deepEqual([await app.readStore(), await app.evaluate(() => [undoStack.length, redoStack.length])], before, name);
+      assert.deepEqual(await marks(app), [], name);
+    });
+  }
 });
 
 // Touch, one level down: the facade's drivers have no touch input on both engines, so the handlers

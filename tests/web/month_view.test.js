@@ -425,16 +425,17 @@ test('a double click opens the day its first click landed on, though that click\
 });
 
 // Stored ids need not be whole numbers; a neighbour with id 1 catches an id read as one (1.5 and
-// 1e21 would read as 1, 0.25 as 0).
-const ODD_IDS = [1.5, 0.25, 1e21, -3, 'note "a" & b'];
+// 1e21 would read as 1, 0.25 as 0). [stored id, the id its task holds]: start-up gives an id that
+// is no number a new one.
+const ODD_IDS = [[1.5, 1.5], [0.25, 0.25], [1e21, 1e21], [-3, -3], ['note "a" & b', 2]];
 
 test('a task row whose id is no whole number ticks and deletes its own task, and stays deleted when drawn again', async (t) => {
   const row = (app) => app.page.locator('.month-task', { hasText: 'Odd' });
-  for (const id of ODD_IDS) {
-    const name = `id ${JSON.stringify(id)}`;
+  for (const [stored, id] of ODD_IDS) {
+    const name = `id ${JSON.stringify(stored)}`;
     // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
     await t.test(name, async (st) => {
-      const app = await openMonth(st, { viewed: '2025-01-07', store: { '2025-01-07': { tasks: [task(1, 'One'), task(id, 'Odd')] } } });
+      const app = await openMonth(st, { viewed: '2025-01-07', store: { '2025-01-07': { tasks: [task(1, 'One'), task(stored, 'Odd')] } } });
       await row(app).locator('label').click();
       assert.equal(await row(app).evaluate((el) => el.classList.contains('completed')), true, name);
       assert.deepEqual((await app.readStore())['2025-01-07'].tasks, [task(1, 'One'), task(id, 'Odd', true)], name);

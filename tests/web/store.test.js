@@ -79,14 +79,14 @@ test('stored text that is not a store is copied aside, reported once, and replac
   }
 });
 
-test('stored text of the store shape is taken as it is, odd members included', async (t) => {
+test('stored text of the store shape is taken as it is, odd members included, but for an id that is no number', async (t) => {
   const accepted = [
     ['', '{"2025-01-08":{"tasks":[]}}'],
     ['{}', '{"2025-01-08":{"tasks":[]}}'],
     ['{"2025-01-08":{"note":"x"}}', '{"2025-01-08":{"note":"x","tasks":[]}}'],
     ['{"2025-01-08":{"tasks":null,"note":"x"}}', '{"2025-01-08":{"tasks":[],"note":"x"}}'],
     ['{"recurring":null,"someday":{"tasks":[]}}', '{"recurring":null,"someday":{"tasks":[]},"2025-01-08":{"tasks":[]}}'],
-    ['{"2025-01-02":{"tasks":[{"id":"x","text":5}]}}', '{"2025-01-02":{"tasks":[{"id":"x","text":5}]},"2025-01-08":{"tasks":[]}}'],
+    ['{"2025-01-02":{"tasks":[{"id":"x","text":5}]}}', '{"2025-01-02":{"tasks":[{"id":1,"text":5}]},"2025-01-08":{"tasks":[]}}'],
   ];
   const app = await qiv.open(t);
   for (const [stored, expected] of accepted) {
@@ -208,34 +208,32 @@ test('stores that mix an id at the limit with ids to renumber give each task an 
     await importBackup(app, content);
     await app.page.click('#confirm-delete');
   };
-  // [way, how the page comes to hold the store, which first holders of an id keep it, whether ids
-  // differ across days too]. Rows find a task by its day and id; stored ids stay as they are but
-  // for a repeat within a day, while an import gives each task an id no other holds.
+  // [way, how the page comes to hold the store, which first holders of an id keep it]. Each task
+  // ends with an id that no other task of the store holds; stored ids stay as they are but for a
+  // repeat, while an import also gives ids too large to count on new ones.
   const WAYS = [
-    ['start-up', (st, stored) => qiv.open(st, { storage: { [STORE_KEY]: stored } }), () => true, false],
+    ['start-up', (st, stored) => qiv.open(st, { storage: { [STORE_KEY]: stored } }), () => true],
     ['import', async (st, stored) => {
       const app = await qiv.open(st, { storage: { [STORE_KEY]: { '2025-01-08': { tasks: [open(1, 'Before')] } } } });
       await hookBackupFiles(app);
       await importFile(app, JSON.stringify(stored));
       return app;
-    }, (id) => id < 2 ** 53, true],
+    }, (id) => id < 2 ** 53],
     ['export imported again', async (st, stored) => {
       const app = await qiv.open(st, { storage: { [STORE_KEY]: stored } });
       await hookBackupFiles(app);
       const file = await exportBackup(app);
       await importFile(app, file.bytes);
       return app;
-    }, (id) => id < 2 ** 53, true],
+    }, (id) => id < 2 ** 53],
   ];
   const idsOf = (stored) => Object.values(stored).flatMap((entry) => entry.tasks.map((task) => task.id));
-  const everyIdOnce = (stored, acrossDays, name) => {
-    const lists = acrossDays ? [idsOf(stored)] : Object.values(stored).map((entry) => entry.tasks.map((task) => task.id));
-    for (const ids of lists) {
-      assert.equal(new Set(ids).size, ids.length, `${name}: every id once, but ${ids.filter((id, i) => ids.indexOf(id) !== i)} repeated`);
-    }
+  const everyIdOnce = (stored, name) => {
+    const ids = idsOf(stored);
+    assert.equal(new Set(ids).size, ids.length, `${name}: every id once, but ${ids.filter((id, i) => ids.indexOf(id) !== i)} repeated`);
   };
   const dayRows = (stored) => stored['2025-01-08'].tasks.map((task) => [task.id, task.text]);
-  for (const [way, start, keeps, acrossDays] of WAYS) {
+  for (const [way, start, keeps] of WAYS) {
     for (const [label, stored, deleted] of STORES) {
       // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
       await t.test(`${way}: ${label}`, async (st) => {
@@ -246,7 +244,6 @@ test('stores that mix an id at the limit with ids to renumber give each task an 
         const given = new Set(idsOf(stored));
         const firsts = new Set();
         for (const [key, entry] of Object.entries(stored)) {
-          if (!acrossDays) firsts.clear();
           assert.deepEqual(held[key].tasks.map((task) => task.text), entry.tasks.map((task) => task.text), `${name}: ${key}`);
           entry.tasks.forEach((task, i) => {
             const id = held[key].tasks[i].id;
@@ -255,14 +252,14 @@ test('stores that mix an id at the limit with ids to renumber give each task an 
             firsts.add(task.id);
           });
         }
-        everyIdOnce(held, acrossDays, name);
+        everyIdOnce(held, name);
 
         await app.addTask('Kiwis');
         const added = await app.readStore();
         const kiwi = added['2025-01-08'].tasks.at(-1);
         assert.equal(kiwi.text, 'Kiwis', name);
         assert.ok(Number.isSafeInteger(kiwi.id) && kiwi.id > 0, `${name}: new id ${kiwi.id}`);
-        everyIdOnce(added, acrossDays, `${name}, one added`);
+        everyIdOnce(added, `${name}, one added`);
 
         await app.row(deleted).locator('.task-delete').click();
         await app.page.click('#confirm-delete');
@@ -272,6 +269,142 @@ test('stores that mix an id at the limit with ids to renumber give each task an 
         await app.reload();
         assert.deepEqual(await app.readStore(), expected, `${name}, reloaded`);
         assert.deepEqual((await app.rows()).map((r) => [r.id, r.text]), dayRows(expected), `${name}, reloaded`);
+      });
+    }
+  }
+});
+
+test('ids that read alike, repeat on another day or are no finite number become ids of their own, through start-up, an import and an export imported again', async (t) => {
+  const open = (id, text) => ({ id, text, completed: false });
+  const TASK_REASON = 'Invalid backup file: Invalid task in 2025-01-08: each task needs id (number), text (string), completed (boolean)';
+  // [case, the stored store (text where JSON.stringify could not write it), the days' [id, text]
+  // after start-up, after an import of the same store (null: it is refused, as every id that is no
+  // number is), and after an export imported again]. "Second" is the viewed day's task whose id
+  // read as, or was, the id of "First".
+  const CASES = [
+    ['5 and "5"', { '2025-01-08': { tasks: [open(5, 'First'), open('5', 'Second')] } },
+      { '2025-01-08': [[5, 'First'], [6, 'Second']] },
+      null,
+      { '2025-01-08': [[5, 'First'], [6, 'Second']] }],
+    ['true and "true"', { '2025-01-07': { tasks: [open(3, 'Yesterday')] }, '2025-01-08': { tasks: [open(true, 'First'), open('true', 'Second')] } },
+      { '2025-01-07': [[3, 'Yesterday']], '2025-01-08': [[4, 'First'], [5, 'Second']] },
+      null,
+      { '2025-01-07': [[3, 'Yesterday']], '2025-01-08': [[4, 'First'], [5, 'Second']] }],
+    ['null and "null"', { '2025-01-08': { tasks: [open(null, 'First'), open('null', 'Second')] } },
+      { '2025-01-08': [[1, 'First'], [2, 'Second']] },
+      null,
+      { '2025-01-08': [[1, 'First'], [2, 'Second']] }],
+    // The import gives 1e21, too large to count on, a new id.
+    ['1e21 and "1e+21"', { '2025-01-07': { tasks: [open(2, 'Yesterday')] }, '2025-01-08': { tasks: [open(1e21, 'First'), open('1e+21', 'Second')] } },
+      { '2025-01-07': [[2, 'Yesterday']], '2025-01-08': [[1e21, 'First'], [3, 'Second']] },
+      null,
+      { '2025-01-07': [[2, 'Yesterday']], '2025-01-08': [[4, 'First'], [3, 'Second']] }],
+    ['[7] and 7', { '2025-01-08': { tasks: [open([7], 'First'), open(7, 'Second')] } },
+      { '2025-01-08': [[8, 'First'], [7, 'Second']] },
+      null,
+      { '2025-01-08': [[8, 'First'], [7, 'Second']] }],
+    ['ids repeated on the next day', { '2025-01-07': { tasks: [open(1, 'Yesterday'), open(2, 'First')] }, '2025-01-08': { tasks: [open(2, 'Second'), open(1, 'Later')] } },
+      { '2025-01-07': [[1, 'Yesterday'], [2, 'First']], '2025-01-08': [[3, 'Second'], [4, 'Later']] },
+      { '2025-01-07': [[1, 'Yesterday'], [2, 'First']], '2025-01-08': [[3, 'Second'], [4, 'Later']] },
+      { '2025-01-07': [[1, 'Yesterday'], [2, 'First']], '2025-01-08': [[3, 'Second'], [4, 'Later']] }],
+    ['a text, an empty text and no id', { '2025-01-07': { tasks: [open(4, 'Yesterday')] }, '2025-01-08': { tasks: [open('abc', 'First'), open('', 'Second'), { text: 'Third', completed: false }] } },
+      { '2025-01-07': [[4, 'Yesterday']], '2025-01-08': [[5, 'First'], [6, 'Second'], [7, 'Third']] },
+      null,
+      { '2025-01-07': [[4, 'Yesterday']], '2025-01-08': [[5, 'First'], [6, 'Second'], [7, 'Third']] }],
+    // Ids on either side of where a word of bits ends and where bits give way to a Set; -0 reads as 0.
+    ['0 as -0, 31 and 2^24 on the next day', '{"2025-01-07":{"tasks":[{"id":0,"text":"Zero","completed":false},'
+      + '{"id":31,"text":"Thirty-one","completed":false},{"id":32,"text":"Thirty-two","completed":false},{"id":16777216,"text":"Big","completed":false}]},'
+      + '"2025-01-08":{"tasks":[{"id":16777216,"text":"Big again","completed":false},{"id":31,"text":"Thirty-one again","completed":false},'
+      + '{"id":-0,"text":"Second","completed":false},{"id":16777215,"text":"Below big","completed":false}]}}',
+      { '2025-01-07': [[0, 'Zero'], [31, 'Thirty-one'], [32, 'Thirty-two'], [16777216, 'Big']],
+        '2025-01-08': [[16777217, 'Big again'], [16777218, 'Thirty-one again'], [16777219, 'Second'], [16777215, 'Below big']] },
+      { '2025-01-07': [[0, 'Zero'], [31, 'Thirty-one'], [32, 'Thirty-two'], [16777216, 'Big']],
+        '2025-01-08': [[16777217, 'Big again'], [16777218, 'Thirty-one again'], [16777219, 'Second'], [16777215, 'Below big']] },
+      { '2025-01-07': [[0, 'Zero'], [31, 'Thirty-one'], [32, 'Thirty-two'], [16777216, 'Big']],
+        '2025-01-08': [[16777217, 'Big again'], [16777218, 'Thirty-one again'], [16777219, 'Second'], [16777215, 'Below big']] }],
+    // JSON reads -1e400 as -Infinity, which it would write as null.
+    ['-1e400 twice', '{"2025-01-07":{"tasks":[{"id":3,"text":"Yesterday","completed":false}]},'
+      + '"2025-01-08":{"tasks":[{"id":-1e400,"text":"First","completed":false},{"id":-1e400,"text":"Second","completed":false}]}}',
+      { '2025-01-07': [[3, 'Yesterday']], '2025-01-08': [[4, 'First'], [5, 'Second']] },
+      { '2025-01-07': [[3, 'Yesterday']], '2025-01-08': [[4, 'First'], [5, 'Second']] },
+      { '2025-01-07': [[3, 'Yesterday']], '2025-01-08': [[4, 'First'], [5, 'Second']] }],
+  ];
+  const textOf = (stored) => (typeof stored === 'string' ? stored : JSON.stringify(stored));
+  // Run in the page before its own script: counts the writes of the store from the first on.
+  function countStoreWrites() {
+    window.__qivStoreWrites = 0;
+    const realSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function setItem(key, value) {
+      if (key === 'qiv-store') window.__qivStoreWrites += 1;
+      return realSetItem.call(this, key, value);
+    };
+  }
+  const importFile = async (app, content) => {
+    await hookBackupFiles(app);
+    await importBackup(app, content);
+    if (await app.page.isVisible('#confirm-overlay')) await app.page.click('#confirm-delete');
+  };
+  // [way, how the page comes to hold the store, the column of its expected days]
+  const WAYS = [
+    ['start-up', (st, stored) => qiv.open(st, { storage: { [STORE_KEY]: textOf(stored) }, initScript: countStoreWrites }), 2],
+    ['import', async (st, stored) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: { '2025-01-08': { tasks: [open(1, 'Before')] } } } });
+      await importFile(app, textOf(stored));
+      return app;
+    }, 3],
+    ['export imported again', async (st, stored) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: textOf(stored) } });
+      await hookBackupFiles(app);
+      await importFile(app, (await exportBackup(app)).bytes);
+      return app;
+    }, 4],
+  ];
+  // Each day's tasks as [id, text, completed].
+  const days = (stored) => Object.fromEntries(Object.entries(stored).map(([key, entry]) => [key, entry.tasks.map((x) => [x.id, x.text, x.completed])]));
+  const shownRows = async (app) => (await app.rows()).map((r) => [r.id, r.text, r.completed]);
+  const openMenu = (text) => (app) => app.row(text).click({ button: 'right', position: { x: 12, y: 6 } });
+  // [step, what it does to "Second" through the page, what it makes of Second's [id, text, completed]]
+  const STEPS = [
+    ['a tick on its label', (app) => app.row('Second').locator('label').click(), ([id, text]) => [id, text, true]],
+    ['Edit from its menu', async (app) => {
+      await openMenu('Second')(app);
+      await app.page.click('#context-menu [data-action="edit"]');
+      await app.page.fill('#task-list .inline-edit', 'Second, edited');
+      await app.page.keyboard.press('Enter');
+    }, ([id, , completed]) => [id, 'Second, edited', completed]],
+    ['Delete from its menu', async (app) => {
+      await openMenu('Second')(app);
+      await app.page.click('#context-menu [data-action="delete"]');
+      await app.page.click('#confirm-delete');
+    }, () => null],
+  ];
+  for (const [way, start, column] of WAYS) {
+    for (const row of CASES) {
+      const [label, stored] = row;
+      const expectedDays = row[column];
+      // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
+      await t.test(`${way}: ${label}`, async (st) => {
+        const name = `${way}: ${label}`;
+        const app = await start(st, stored);
+        if (expectedDays === null) {
+          assert.deepEqual(app.takeAlerts(), [TASK_REASON], name);
+          assert.deepEqual(await app.readStore(), { '2025-01-08': { tasks: [open(1, 'Before')] } }, name);
+          return;
+        }
+        let expected = Object.fromEntries(Object.entries(expectedDays).map(([key, tasks]) => [key, tasks.map(([id, text]) => [id, text, false])]));
+        assert.deepEqual(days(await app.readStore()), expected, name);
+        assert.deepEqual(await shownRows(app), expected['2025-01-08'], name);
+        if (way === 'start-up') assert.equal(await app.evaluate(() => window.__qivStoreWrites), 1, `${name}: the store is written once`);
+        for (const [step, act, change] of STEPS) {
+          await act(app);
+          const today = expected['2025-01-08'].map((task) => (task[1].startsWith('Second') ? change(task) : task)).filter((task) => task !== null);
+          expected = { ...expected, '2025-01-08': today };
+          assert.deepEqual(days(await app.readStore()), expected, `${name}, ${step}: Second alone changed`);
+          assert.deepEqual(await shownRows(app), today, `${name}, ${step}`);
+        }
+        await app.reload();
+        assert.deepEqual(days(await app.readStore()), expected, `${name}, reloaded`);
+        assert.deepEqual(await shownRows(app), expected['2025-01-08'], `${name}, reloaded`);
       });
     }
   }

@@ -112,7 +112,8 @@ test('undo returns to the day viewed when the change was made, redo to the day o
   await app.page.click('#nextDay');
   await app.row('Tenth').click({ button: 'right' });
   await app.page.click('h1');
-  assert.equal(await app.evaluate(() => selectedTaskId), 1);
+  // Stored with the id of A, Tenth gets one of its own at start-up.
+  assert.equal(await app.evaluate(() => selectedTaskId), 2);
   // The fade of a step must not rewrite the date line after undo has written it.
   await app.page.waitForFunction(() => !document.querySelector('#current-date-text.fading'));
 

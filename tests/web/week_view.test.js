@@ -359,15 +359,16 @@ test('a right click on a card opens its day in the day view with the task select
 });
 
 // Stored ids need not be whole numbers; a neighbour with id 1 catches an id read as one (1.5 and
-// 1e21 would read as 1, 0.25 as 0).
-const ODD_IDS = [1.5, 0.25, 1e21, -3, 'note "a" & b'];
+// 1e21 would read as 1, 0.25 as 0). [stored id, the id its task holds]: start-up gives an id that
+// is no number a new one.
+const ODD_IDS = [[1.5, 1.5], [0.25, 0.25], [1e21, 1e21], [-3, -3], ['note "a" & b', 2]];
 
 test('a card whose task id is no whole number ticks and deletes its own task, and stays deleted when drawn again', async (t) => {
-  for (const id of ODD_IDS) {
-    const name = `id ${JSON.stringify(id)}`;
+  for (const [stored, id] of ODD_IDS) {
+    const name = `id ${JSON.stringify(stored)}`;
     // Each case on a fresh page, given back when the case ends, so that the cases share a browser.
     await t.test(name, async (st) => {
-      const app = await openWeek(st, { store: { '2025-01-07': { tasks: [task(1, 'One'), task(id, 'Odd')] } } });
+      const app = await openWeek(st, { store: { '2025-01-07': { tasks: [task(1, 'One'), task(stored, 'Odd')] } } });
       await card(app, 'Odd').click({ button: 'right', position: { x: 4, y: 4 } });
       await app.page.waitForSelector('#context-menu:not([hidden])');
       assert.deepEqual(await app.evaluate(() => [selectedTaskId, document.querySelector('#task-list > .selected label').textContent]), [id, 'Odd'], name);
