@@ -139,9 +139,10 @@ done
   fail "the handler inherited the shell's compositing switch: $(tr '\n' ' ' <"$SWITCHES")"
 # signal_names HEX: the signals of a mask as the kernel shows it, by name; "none" for none.
 signal_names() {
-  local mask=$((16#$1)) signal names=""
+  local mask=$((16#$1)) signal name names=""
   for signal in $(seq 64); do
-    ((mask >> (signal - 1) & 1)) && names+="$(kill -l "$signal" 2>/dev/null || echo "$signal") "
+    # The C library's own signals (32, 33) have no name.
+    ((mask >> (signal - 1) & 1)) && name=$(kill -l "$signal" 2>/dev/null) && names+="${name:-$signal} "
   done
   names=${names% }
   echo "${names:-none}"
@@ -150,8 +151,10 @@ signal_names() {
 while read -r _ blocked _ ignored; do
   [[ "$blocked" =~ ^[0-9a-f]{16}$ && "$ignored" =~ ^[0-9a-f]{16}$ ]] || fail "the handler's signals: $(cat "$SIGNALS")"
   # The app itself was started ignoring nothing or SIGHUP and SIGINT; either way its handler
-  # ignores nothing.
-  ((16#$blocked == 0 && 16#$ignored == 0)) ||
+  # blocks nothing and ignores none of the end signals. Other ignored signals are what the app
+  # inherited: make, for one, starts its recipes ignoring the C library's own signals 32 and 33.
+  end_signals=$(((1 << ($(kill -l HUP) - 1)) | (1 << ($(kill -l INT) - 1)) | (1 << ($(kill -l TERM) - 1))))
+  ((16#$blocked == 0 && (16#$ignored & end_signals) == 0)) ||
     fail "the handler started with signals blocked: $(signal_names "$blocked"); ignored: $(signal_names "$ignored")"
 done <"$SIGNALS"
 if grep -q 'example.com' "$QIV_RESOLVER_LOG"; then
