@@ -855,7 +855,7 @@ function toggleTask(id) {
 
 function removeTask(id) {
   suppressRecurringOnDate(currentDateKey, id);
-  currentTasks = currentTasks.filter((t) => t.id !== id);
+  replaceShownTasks(currentTasks.filter((t) => t.id !== id));
   setDateTasks(currentDateKey, currentTasks);
   const row = findTaskRow(id);
   if (row) row.remove();
@@ -1631,7 +1631,7 @@ function deleteAllFuture(id) {
     saveStore();
     // The viewed day keeps what the rule pass left: a second occurrence of the rule that an
     // imported day may hold goes too, and its row with it.
-    currentTasks = getDateTasks(currentDateKey);
+    replaceShownTasks(getDateTasks(currentDateKey));
     for (const row of [...taskListElement.querySelectorAll(':scope > li[data-task-id]')]) {
       if (!taskWithKey(currentTasks, row.dataset.taskId)) row.remove();
     }
@@ -1648,7 +1648,7 @@ function clearCompletedTasks() {
     for (const task of currentTasks) {
       if (isTicked(task)) suppressRecurringOnDate(currentDateKey, task.id);
     }
-    currentTasks = currentTasks.filter((t) => !isTicked(t));
+    replaceShownTasks(currentTasks.filter((t) => !isTicked(t)));
     setDateTasks(currentDateKey, currentTasks);
     renderTasks(currentTasks);
   }, 'Clear all completed tasks for this day?');
@@ -1795,9 +1795,24 @@ function clearDragIndicators() {
   }
 }
 
-// The dragged task's row as the list shows it now. An undo or redo redraws the list under a held
-// drag, so the row the drag began on may be gone; the task's new row, if any, takes its place.
+// Whether the day's list that the drag began on is still the shown one. Undo, redo, an import or
+// another day put a list in its place whose tasks may hold the same ids: a drag over that list
+// marks and drops nothing. Ticks, edits and moves change the list in place; deletes hand the drag
+// on to the list they make (replaceShownTasks).
+function dragListShown() {
+  return dragState.tasks === currentTasks;
+}
+
+// The list that the day view's own edits put in place of the shown one, on the same day.
+function replaceShownTasks(tasks) {
+  if (dragState && dragListShown()) dragState.tasks = tasks;
+  currentTasks = tasks;
+}
+
+// The dragged task's row as the list shows it now, or null. "Mark all" redraws the list under a
+// held drag, so the row the drag began on may be gone; the task's new row takes its place.
 function draggedRow() {
+  if (!dragListShown()) return null;
   if (dragState.element.parentNode !== taskListElement) {
     dragState.element = findTaskRow(dragState.taskId) || dragState.element;
   }
@@ -1805,6 +1820,7 @@ function draggedRow() {
 }
 
 function getDropTarget(clientY) {
+  if (!dragListShown()) return null;
   const dragged = draggedRow();
   const rows = taskRows();
   for (const row of rows) {
@@ -1836,9 +1852,7 @@ function completeDrop(targetLi, insertAfter) {
   if (!dragState) return;
   const draggedId = dragState.taskId;
   const targetId = rowTaskId(targetLi);
-  if (draggedId === targetId) return;
-  // The day was changed under the drag: another day's task that holds the same id stays.
-  if (dragState.dateKey !== currentDateKey) return;
+  if (draggedId === targetId || !dragListShown()) return;
   const from = currentTasks.findIndex((t) => t.id === draggedId);
   // The day's list was replaced under the drag, and its task is no longer in it.
   if (from < 0) return;
@@ -1878,7 +1892,7 @@ function gripTaskRow(grip) {
 }
 
 function startDrag(row) {
-  dragState = { taskId: rowTaskId(row), element: row, dateKey: currentDateKey };
+  dragState = { taskId: rowTaskId(row), element: row, tasks: currentTasks };
 }
 
 function setupDragAndDrop() {
