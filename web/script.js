@@ -353,14 +353,22 @@ function ensureDateWithRecurring(dateKey) {
   ensureRecurringSeeded(dateKey);
 }
 
-function isRecurringApplicable(rec, dateKey) {
-  // A stored rule without an id or a readable first day falls on no day; without an id,
-  // nothing would tell its occurrences apart and every opening would add another.
-  if (typeof rec.id !== 'string') return false;
-  const day = parseDateKey(dateKey);
+const RULE_TYPES = ['daily', 'weekly', 'monthly', 'yearly'];
+
+// The first day of a rule, or null for a stored rule that falls on no day: one without an id, a
+// known type or a readable first day. Without an id, nothing would tell its occurrences apart and
+// every opening would add another.
+function ruleStart(rec) {
+  if (typeof rec.id !== 'string' || !RULE_TYPES.includes(rec.type)) return null;
   const created = parseDateKey(rec.created);
-  if (Number.isNaN(day.getTime()) || Number.isNaN(created.getTime())) return false;
-  if (day < created) return false;
+  return Number.isNaN(created.getTime()) ? null : created;
+}
+
+function isRecurringApplicable(rec, dateKey) {
+  const created = ruleStart(rec);
+  if (created === null) return false;
+  const day = parseDateKey(dateKey);
+  if (Number.isNaN(day.getTime()) || day < created) return false;
   switch (rec.type) {
     case 'daily':
       return true;
@@ -368,10 +376,8 @@ function isRecurringApplicable(rec, dateKey) {
       return day.getDay() === created.getDay();
     case 'monthly':
       return day.getDate() === Math.min(created.getDate(), daysInMonth(day.getFullYear(), day.getMonth()));
-    case 'yearly':
+    default: // "yearly", the one type left
       return day.getMonth() === created.getMonth() && day.getDate() === created.getDate();
-    default:
-      return false;
   }
 }
 
@@ -426,7 +432,17 @@ function suppressRecurringOnDate(dateKey, taskId) {
 function getDayCompletion(dateKey) {
   const tasks = getDateTasks(dateKey);
   if (!tasks || tasks.length === 0) return null;
-  return tasks.filter((t) => t.completed === true).length / tasks.length;
+  return tasks.filter(isTicked).length / tasks.length;
+}
+
+// How every view reads a stored task's or rule's text and a task's tick: a store loaded from
+// storage may hold other types there, and the backup writes what these give.
+function shownText(text) {
+  return String(text ?? '');
+}
+
+function isTicked(task) {
+  return task.completed === true;
 }
 
 // ---- Page frame: views, the viewed period, the date and streak lines, the dialog ----
@@ -552,7 +568,7 @@ function changePeriod(direction) {
 const TWO_DIGITS = Array.from({ length: 32 }, (_, n) => pad2(n));
 
 function allCompleted(tasks) {
-  for (let i = 0; i < tasks.length; i += 1) if (!tasks[i].completed) return false;
+  for (let i = 0; i < tasks.length; i += 1) if (!isTicked(tasks[i])) return false;
   return true;
 }
 
@@ -746,11 +762,11 @@ function createTaskElement(task) {
   const checkbox = document.createElement('input');
   checkbox.type = 'checkbox';
   checkbox.id = `task-${task.id}`;
-  checkbox.checked = task.completed === true;
+  checkbox.checked = isTicked(task);
 
   const label = document.createElement('label');
   label.htmlFor = checkbox.id;
-  label.textContent = task.text;
+  label.textContent = shownText(task.text);
 
   const grip = document.createElement('span');
   grip.className = 'task-grip';
@@ -777,12 +793,12 @@ function createTaskElement(task) {
     setDateTasks(currentDateKey, currentTasks);
   });
 
-  if (task.completed === true) row.classList.add('completed');
+  if (isTicked(task)) row.classList.add('completed');
   row.append(grip, checkbox, label);
   const rule = ruleOfTask(task);
   if (rule) row.append(createRecurringBadge(rule));
   row.append(deleteButton);
-  labelRowParts(row, task.text);
+  labelRowParts(row, shownText(task.text));
   return row;
 }
 
@@ -828,7 +844,7 @@ function toggleTask(id) {
   const task = currentTasks.find((t) => t.id === id);
   if (!task) return;
   pushUndo();
-  task.completed = !task.completed;
+  task.completed = !isTicked(task);
   setDateTasks(currentDateKey, currentTasks);
   const row = findTaskRow(id);
   if (row) {
@@ -839,7 +855,7 @@ function toggleTask(id) {
 
 function removeTask(id) {
   suppressRecurringOnDate(currentDateKey, id);
-  currentTasks = currentTasks.filter((t) => t.id !== id);
+  replaceShownTasks(currentTasks.filter((t) => t.id !== id));
   setDateTasks(currentDateKey, currentTasks);
   const row = findTaskRow(id);
   if (row) row.remove();
@@ -1126,7 +1142,7 @@ const YEAR_CELL_PX = 14;
 const YEAR_GAP_PX = 8;
 
 function escHtml(str) {
-  return String(str ?? '').replace(/[&<>"']/g, (ch) => HTML_ESCAPES[ch]);
+  return shownText(str).replace(/[&<>"']/g, (ch) => HTML_ESCAPES[ch]);
 }
 
 function completionClass(ratio) {
@@ -1138,7 +1154,7 @@ function completionClass(ratio) {
 function viewTaskHtml(task, checkboxId) {
   const id = escHtml(checkboxId);
   const text = escHtml(task.text);
-  return `<input type="checkbox" id="${id}"${task.completed === true ? ' checked' : ''}>`
+  return `<input type="checkbox" id="${id}"${isTicked(task) ? ' checked' : ''}>`
     + `<label for="${id}">${text}</label>`
     + `<button type="button" class="task-delete" aria-label="Remove ${text}">\u00D7</button>`;
 }
@@ -1218,7 +1234,7 @@ function weekColumnHtml(date, index, todayKey) {
   const dateText = showMonth ? `${monthShortFormat.format(date)} ${date.getDate()}` : String(date.getDate());
   const cards = tasks.length === 0
     ? '<div class="kanban-empty">No tasks</div>'
-    : tasks.map((task) => `<div class="kanban-task${task.completed === true ? ' completed' : ''}" data-task-id="${escHtml(task.id)}" data-date-key="${k}">`
+    : tasks.map((task) => `<div class="kanban-task${isTicked(task) ? ' completed' : ''}" data-task-id="${escHtml(task.id)}" data-date-key="${k}">`
       + `${viewTaskHtml(task, `wk-${key}-${task.id}`)}</div>`).join('');
   return `<div class="kanban-col${key === todayKey ? ' today' : ''}" data-date-key="${k}">`
     + `<div class="kanban-header" data-date-key="${k}"><div class="kanban-day">${weekdayShortFormat.format(date)}</div>`
@@ -1264,7 +1280,7 @@ function monthTaskAreaHtml(dateKey) {
   const tasks = getDateTasks(dateKey) || [];
   const rows = tasks.length === 0
     ? '<div class="month-empty">No tasks for this day.</div>'
-    : `<div class="month-tasks">${tasks.map((task) => `<div class="month-task${task.completed === true ? ' completed' : ''}" data-task-id="${escHtml(task.id)}">`
+    : `<div class="month-tasks">${tasks.map((task) => `<div class="month-task${isTicked(task) ? ' completed' : ''}" data-task-id="${escHtml(task.id)}">`
       + `${viewTaskHtml(task, `mt-${dateKey}-${task.id}`)}</div>`).join('')}</div>`;
   return `<div class="month-task-area" data-date-key="${escHtml(dateKey)}">`
     + `<h3 class="month-task-heading">${monthHeadingFormat.format(parseDateKey(dateKey))}</h3>${rows}`
@@ -1536,8 +1552,8 @@ function editTaskInline(id) {
   field.type = 'text';
   field.className = 'inline-edit';
   const startText = task.text;
-  const shownText = typeof startText === 'string' ? startText : label.textContent;
-  field.value = shownText;
+  const fieldText = shownText(startText);
+  field.value = fieldText;
   const edit = { task, row, label, startText, field, ended: false };
   inlineEdit = edit;
 
@@ -1548,7 +1564,7 @@ function editTaskInline(id) {
     if (event.key === 'Enter') {
       event.preventDefault();
     } else {
-      field.value = shownText;
+      field.value = fieldText;
       hideContextMenu();
     }
     field.blur();
@@ -1615,7 +1631,7 @@ function deleteAllFuture(id) {
     saveStore();
     // The viewed day keeps what the rule pass left: a second occurrence of the rule that an
     // imported day may hold goes too, and its row with it.
-    currentTasks = getDateTasks(currentDateKey);
+    replaceShownTasks(getDateTasks(currentDateKey));
     for (const row of [...taskListElement.querySelectorAll(':scope > li[data-task-id]')]) {
       if (!taskWithKey(currentTasks, row.dataset.taskId)) row.remove();
     }
@@ -1626,13 +1642,13 @@ function deleteAllFuture(id) {
 
 function clearCompletedTasks() {
   if (currentView !== 'day') return;
-  if (!currentTasks.some((t) => t.completed === true)) return;
+  if (!currentTasks.some(isTicked)) return;
   showConfirmDialog(() => {
     pushUndo();
     for (const task of currentTasks) {
-      if (task.completed === true) suppressRecurringOnDate(currentDateKey, task.id);
+      if (isTicked(task)) suppressRecurringOnDate(currentDateKey, task.id);
     }
-    currentTasks = currentTasks.filter((t) => t.completed !== true);
+    replaceShownTasks(currentTasks.filter((t) => !isTicked(t)));
     setDateTasks(currentDateKey, currentTasks);
     renderTasks(currentTasks);
   }, 'Clear all completed tasks for this day?');
@@ -1640,7 +1656,7 @@ function clearCompletedTasks() {
 
 function markAllDone() {
   if (currentView !== 'day') return;
-  if (!currentTasks.some((t) => t.completed !== true)) return;
+  if (currentTasks.every(isTicked)) return;
   pushUndo();
   for (const task of currentTasks) task.completed = true;
   setDateTasks(currentDateKey, currentTasks);
@@ -1779,9 +1795,24 @@ function clearDragIndicators() {
   }
 }
 
-// The dragged task's row as the list shows it now. An undo or redo redraws the list under a held
-// drag, so the row the drag began on may be gone; the task's new row, if any, takes its place.
+// Whether the day's list that the drag began on is still the shown one. Undo, redo, an import or
+// another day put a list in its place whose tasks may hold the same ids: a drag over that list
+// marks and drops nothing. Ticks, edits and moves change the list in place; deletes hand the drag
+// on to the list they make (replaceShownTasks).
+function dragListShown() {
+  return dragState.tasks === currentTasks;
+}
+
+// The list that the day view's own edits put in place of the shown one, on the same day.
+function replaceShownTasks(tasks) {
+  if (dragState && dragListShown()) dragState.tasks = tasks;
+  currentTasks = tasks;
+}
+
+// The dragged task's row as the list shows it now, or null. "Mark all" redraws the list under a
+// held drag, so the row the drag began on may be gone; the task's new row takes its place.
 function draggedRow() {
+  if (!dragListShown()) return null;
   if (dragState.element.parentNode !== taskListElement) {
     dragState.element = findTaskRow(dragState.taskId) || dragState.element;
   }
@@ -1789,6 +1820,7 @@ function draggedRow() {
 }
 
 function getDropTarget(clientY) {
+  if (!dragListShown()) return null;
   const dragged = draggedRow();
   const rows = taskRows();
   for (const row of rows) {
@@ -1820,9 +1852,7 @@ function completeDrop(targetLi, insertAfter) {
   if (!dragState) return;
   const draggedId = dragState.taskId;
   const targetId = rowTaskId(targetLi);
-  if (draggedId === targetId) return;
-  // The day was changed under the drag: another day's task that holds the same id stays.
-  if (dragState.dateKey !== currentDateKey) return;
+  if (draggedId === targetId || !dragListShown()) return;
   const from = currentTasks.findIndex((t) => t.id === draggedId);
   // The day's list was replaced under the drag, and its task is no longer in it.
   if (from < 0) return;
@@ -1862,7 +1892,7 @@ function gripTaskRow(grip) {
 }
 
 function startDrag(row) {
-  dragState = { taskId: rowTaskId(row), element: row, dateKey: currentDateKey };
+  dragState = { taskId: rowTaskId(row), element: row, tasks: currentTasks };
 }
 
 function setupDragAndDrop() {
@@ -1913,13 +1943,57 @@ function setupDragAndDrop() {
 
 const BACKUP_VERSION = 2;
 const IMPORT_CONFIRM_MESSAGE = 'Replace all data with the imported backup?';
-const RULE_TYPES = ['daily', 'weekly', 'monthly', 'yearly'];
 const CREATED_SHAPE = /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/;
 // A store nests five levels; imported members may bring more, within reason.
 const MAX_BACKUP_DEPTH = 100;
 
 function backupText() {
-  return JSON.stringify({ version: BACKUP_VERSION, globalTaskIdCounter, store }, null, 2);
+  return JSON.stringify({ version: BACKUP_VERSION, globalTaskIdCounter, store: backupStore() }, null, 2);
+}
+
+// The store as a backup holds it: what the page loads and shows, in the form that the import
+// reads. Start-up takes stored values that the import refuses; those are written as the views read
+// them, and a rule that falls on no day is left out. The store itself is not changed, and one that
+// the import takes as it is goes out as it is.
+function backupStore() {
+  if (storeFault(store) === undefined) return store;
+  const copy = {};
+  for (const key of Object.keys(store)) {
+    setOwnMember(copy, key, key === 'recurring' ? backupRules(store.recurring) : backupDay(store[key]));
+  }
+  return copy;
+}
+
+// A day without a list has none to show, as an empty one; the list takes its place as
+// setDateTasks gives it.
+function backupDay(entry) {
+  const tasks = entry.tasks || [];
+  if (tasks === entry.tasks && tasks.every(isValidTask)) return entry;
+  return { ...entry, tasks: tasks.map((task) => (isValidTask(task) ? task : { ...task, text: shownText(task.text), completed: isTicked(task) })) };
+}
+
+function backupRules(rules) {
+  const kept = [];
+  for (const rule of rules || []) {
+    if (isValidRule(rule)) {
+      kept.push(rule);
+      continue;
+    }
+    const start = ruleStart(rule);
+    const created = start && backupDateKey(rule.created, start);
+    // Seeding gives each occurrence the rule's text, which its row shows as shownText reads it.
+    if (created) kept.push({ ...rule, text: shownText(rule.text), created });
+  }
+  return kept;
+}
+
+// A rule's first day as the import reads it: four digits of year, months and days padded. A day
+// whose year has more digits, or is before year 0, cannot be written so; null.
+function backupDateKey(stored, day) {
+  if (typeof stored === 'string' && CREATED_SHAPE.test(stored)) return stored;
+  const year = day.getFullYear();
+  if (year < 0 || year > 9999) return null;
+  return `${String(year).padStart(4, '0')}-${pad2(day.getMonth() + 1)}-${pad2(day.getDate())}`;
 }
 
 function exportData() {

@@ -119,3 +119,76 @@ test('a backup imported again gives back the same store and counter: the next ex
   assert.deepEqual(Buffer.from(second.bytes).toString('utf8'), Buffer.from(first.bytes).toString('utf8'));
   assert.equal(await other.storageText(STORE_KEY), JSON.stringify(JSON.parse(EXPECTED).store));
 });
+
+test('every store that start-up takes exports to a file that imports back with the same days, texts, ticks, order and rules', async (t) => {
+  const task = (id, text, completed, more = {}) => ({ id, text, completed, ...more });
+  const rule = (id, text, type, created) => ({ id, text, type, created });
+  // [case, the stored store, today's rows as [text, ticked, badge], the file's store (what the page
+  // shows, in the form the import reads), the next day's rows after the import]
+  const CASES = [
+    ['task texts that are no string, shown as their rows show them',
+      { '2025-01-08': { tasks: [task(1, 5, false), task(2, null, true), { id: 3, completed: false }, task(4, ['a', 'b'], false), task(5, 'Plain', false)] } },
+      [['5', false, null], ['', true, null], ['', false, null], ['a,b', false, null], ['Plain', false, null]],
+      { '2025-01-08': { tasks: [task(1, '5', false), task(2, '', true), task(3, '', false), task(4, 'a,b', false), task(5, 'Plain', false)] } },
+      []],
+    ['ticks that are no boolean, shown as their checkboxes show them',
+      { '2025-01-08': { tasks: [task(1, 'Yes', 'yes'), task(2, 'One', 1), task(3, 'Null', null), { id: 4, text: 'None' }, task(5, 'Done', true)] } },
+      [['Yes', false, null], ['One', false, null], ['Null', false, null], ['None', false, null], ['Done', true, null]],
+      { '2025-01-08': { tasks: [task(1, 'Yes', false), task(2, 'One', false), task(3, 'Null', false), task(4, 'None', false), task(5, 'Done', true)] } },
+      []],
+    ['days without a list, an empty list in its place or after the other members',
+      { '2025-01-06': { tasks: null, note: 'kept' }, '2025-01-07': { suppressed: { r_9: true } }, '2025-01-08': { tasks: [task(1, 'Today', false)] } },
+      [['Today', false, null]],
+      { '2025-01-06': { tasks: [], note: 'kept' }, '2025-01-07': { suppressed: { r_9: true }, tasks: [] }, '2025-01-08': { tasks: [task(1, 'Today', false)] } },
+      []],
+    ['rule texts that are no string, as the tasks they seed show them',
+      { '2025-01-08': { tasks: [] }, recurring: [rule('r_1', 7, 'daily', '2025-01-08'), rule('r_2', null, 'weekly', '2025-01-01')] },
+      [['7', false, 'DAILY'], ['', false, 'WEEKLY']],
+      { '2025-01-08': { tasks: [task(1, '7', false, { recurringId: 'r_1' }), task(2, '', false, { recurringId: 'r_2' })] },
+        recurring: [rule('r_1', '7', 'daily', '2025-01-08'), rule('r_2', '', 'weekly', '2025-01-01')] },
+      [['7', false, 'DAILY']]],
+    ['first days that the page reads but that lack the four-digit form',
+      { '2025-01-08': { tasks: [] }, recurring: [rule('r_1', 'Unpadded', 'daily', '2025-1-8'), rule('r_2', 'Year 999', 'yearly', '999-01-08')] },
+      [['Unpadded', false, 'DAILY'], ['Year 999', false, 'YEARLY']],
+      { '2025-01-08': { tasks: [task(1, 'Unpadded', false, { recurringId: 'r_1' }), task(2, 'Year 999', false, { recurringId: 'r_2' })] },
+        recurring: [rule('r_1', 'Unpadded', 'daily', '2025-01-08'), rule('r_2', 'Year 999', 'yearly', '0999-01-08')] },
+      [['Unpadded', false, 'DAILY']]],
+    // They stay stored; the file, which could not be imported with them, leaves them out.
+    ['rules that fall on no day: an id that is no text, an unknown type, an unreadable or missing first day',
+      { '2025-01-08': { tasks: [task(1, 'Own', false)] },
+        recurring: [rule(5, 'Number id', 'daily', '2025-01-01'), rule('r_2', 'Hourly', 'hourly', '2025-01-01'), rule('r_3', 'No day', 'daily', '2025-01'),
+          { id: 'r_4', text: 'Missing day', type: 'daily' }, rule('r_5', 'Kept', 'weekly', '2025-01-08')] },
+      [['Own', false, null], ['Kept', false, 'WEEKLY']],
+      { '2025-01-08': { tasks: [task(1, 'Own', false), task(2, 'Kept', false, { recurringId: 'r_5' })] }, recurring: [rule('r_5', 'Kept', 'weekly', '2025-01-08')] },
+      []],
+    ['a list of rules that is null, an empty list in its place',
+      { recurring: null, '2025-01-08': { tasks: [task(1, 'Today', false)] } },
+      [['Today', false, null]],
+      { recurring: [], '2025-01-08': { tasks: [task(1, 'Today', false)] } },
+      []],
+  ];
+  const shown = async (app) => (await app.rows()).map((r) => [r.text, r.completed, r.badge]);
+  for (const [label, stored, rows, fileStore, nextRows] of CASES) {
+    await t.test(label, async (st) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: stored } });
+      await hookBackupFiles(app);
+      assert.deepEqual(await shown(app), rows, `${label}: shown after start-up`);
+      const storedText = await app.storageText(STORE_KEY);
+
+      const file = await exportBackup(app);
+      const backup = JSON.parse(Buffer.from(file.bytes).toString('utf8'));
+      assert.deepEqual(backup.store, fileStore, `${label}: the file`);
+      assert.equal(await app.storageText(STORE_KEY), storedText, `${label}: the stored data is left as it was`);
+
+      await importBackup(app, file.bytes);
+      assert.deepEqual(app.takeAlerts(), [], `${label}: the file is taken`);
+      await app.page.click('#confirm-delete');
+      assert.deepEqual(await shown(app), rows, `${label}: shown after the import`);
+      assert.deepEqual(await app.readStore(), fileStore, `${label}: stored after the import`);
+      // What the import took goes out again as it came in.
+      assert.deepEqual((await exportBackup(app)).bytes, file.bytes, `${label}: exported again`);
+      await app.page.click('#nextDay');
+      assert.deepEqual(await shown(app), nextRows, `${label}: the rules on the next day`);
+    });
+  }
+});

@@ -249,24 +249,80 @@ test('keys work during a held drag: Alt+Down moves rows under it, and after a da
   assert.equal(await undoCount(app), 2);
 });
 
-test('an undo during a held drag redraws the list under it; the drop then moves the task\'s new row, shown once', async (t) => {
-  const app = await openDay(t, 'A', 'B', 'C');
-  await app.row('B').locator('input').check();
-  // The checkbox keeps the focus, and keys typed there are its own; a press on a grip takes no focus.
-  await app.page.keyboard.press('Escape');
-  await pressGrip(app, 'A');
-  const first = await rowPoint(app, 'B', 0.75);
-  await app.page.mouse.move(first.x, first.y, { steps: 3 });
-  await app.page.keyboard.press('Control+z');
-  await settleRows(app);
-  const target = await rowPoint(app, 'C', 0.75);
-  await app.page.mouse.move(target.x, target.y, { steps: 3 });
-  assert.deepEqual(await marks(app), [['C', 'drag-after']]);
-  await app.page.mouse.up();
-  assert.deepEqual(await app.rows().then((rows) => rows.map((r) => [r.text, r.completed])), [['B', false], ['C', false], ['A', false]]);
-  assert.equal(await app.page.$$eval('#task-list > li', (lis) => lis.length), 3);
-  assert.deepEqual(await storedOrder(app), ['B', 'C', 'A']);
-  assert.deepEqual(await app.evaluate(() => [undoStack.length, redoStack.length]), [1, 0]);
+test('a drag held while its day\'s list is replaced drops nothing; one held while the list changes in place drops as usual', async (t) => {
+  const day = (...texts) => ({ tasks: texts.map((text, i) => ({ id: i + 1, text, completed: false })) });
+  // The imported day holds the ids of the one the drag began on.
+  const importSameIds = async (app) => {
+    await app.page.keyboard.press('Enter');
+    await app.evaluate((text) => window.__qivBackup.choose([text]), JSON.stringify({ version: 2, globalTaskIdCounter: 3, store: { '2025-01-08': day('X', 'Y', 'Z') } }));
+    await app.page.waitForSelector('#confirm-overlay:not([hidden])');
+    await app.page.keyboard.press('ArrowRight');
+    await app.page.keyboard.press('Enter');
+  };
+  const tickB = async (app) => {
+    await app.row('B').locator('input').check();
+    // The checkbox keeps the focus, and keys typed there are its own; a press on a grip takes no focus.
+    await app.page.keyboard.press('Escape');
+  };
+  const press = (...keys) => async (app) => {
+    for (const key of keys) await app.page.keyboard.press(key);
+  };
+  // [case, what comes before the drag of A, what the keyboard does while it is held, the rows
+  // [text, ticked] before the drop, the rows after it (null: as before it, with nothing stored or
+  // recorded)]
+  const CASES = [
+    ['an import confirmed from the keyboard', (app) => app.page.focus('#import-btn'), importSameIds,
+      [['X', false], ['Y', false], ['Z', false]], null],
+    ['an import, then Ctrl+Z back to a list like the one the drag began on', (app) => app.page.focus('#import-btn'),
+      async (app) => {
+        await importSameIds(app);
+        await app.page.keyboard.press('Control+z');
+      },
+      [['A', false], ['B', false], ['C', false]], null],
+    ['Ctrl+Z of a tick', tickB, press('Control+z'), [['A', false], ['B', false], ['C', false]], null],
+    ['Ctrl+Y of an undone tick', async (app) => {
+      await tickB(app);
+      await app.page.keyboard.press('Control+z');
+    }, press('Control+y'), [['A', false], ['B', true], ['C', false]], null],
+    ['Enter on the selected row', press('ArrowDown', 'ArrowDown'), press('Enter'),
+      [['A', false], ['B', true], ['C', false]], [['B', true], ['C', false], ['A', false]]],
+    ['Delete on the selected row, confirmed from the keyboard', press('ArrowUp'), press('Delete', 'ArrowRight', 'Enter'),
+      [['A', false], ['B', false]], [['B', false], ['A', false]]],
+    ['a step to the next day and back', async () => {}, press('ArrowRight', 'ArrowLeft'),
+      [['A', false], ['B', false], ['C', false]], [['B', false], ['C', false], ['A', false]]],
+    // "Mark all" draws the list anew: the task's new row is the one that moves, shown once.
+    ['"Mark all" from its button, reached from the keyboard', (app) => app.page.focus('#mark-all-btn'), press('Enter'),
+      [['A', true], ['B', true], ['C', true]], [['B', true], ['C', true], ['A', true]]],
+  ];
+  const shown = async (app) => (await app.rows()).map((r) => [r.text, r.completed]);
+  const state = async (app) => [await app.readStore(), await app.evaluate(() => [undoStack.length, redoStack.length])];
+  for (const [name, prepare, change, rowsBefore, rowsAfter] of CASES) {
+    await t.test(name, async (st) => {
+      const app = await qiv.open(st, { storage: { [STORE_KEY]: { '2025-01-08': day('A', 'B', 'C') } } });
+      await hookBackupFiles(app);
+      await settleRows(app);
+      await prepare(app);
+      await pressGrip(app, 'A');
+      await change(app);
+      await settleRows(app);
+      assert.deepEqual(await shown(app), rowsBefore, name);
+      const before = await state(app);
+      const target = await belowList(app);
+      await app.page.mouse.move(target.x, target.y, { steps: 4 });
+      if (rowsAfter === null) assert.deepEqual(await marks(app), [], `${name}: no mark`);
+      await app.page.mouse.up();
+      assert.deepEqual(await marks(app), [], name);
+      assert.equal(await app.page.$$eval('#task-list > li', (lis) => lis.length), rowsBefore.length, `${name}: each row once`);
+      if (rowsAfter === null) {
+        assert.deepEqual(await shown(app), rowsBefore, name);
+        assert.deepEqual(await state(app), before, `${name}: nothing stored or recorded`);
+        return;
+      }
+      assert.deepEqual(await shown(app), rowsAfter, name);
+      assert.deepEqual((await app.readStore())['2025-01-08'].tasks.map((x) => [x.text, x.completed]), rowsAfter, `${name}: stored`);
+      assert.equal(await undoCount(app), before[1][0] + 1, `${name}: one step`);
+    });
+  }
 });
 
 test('a drag held while the day changes under it drops nothing there, whatever ids that day holds', async (t) => {
