@@ -6,7 +6,8 @@ source "$(dirname "$0")/desktop_lib.sh"
 source "$(dirname "$0")/window_state_lib.sh"
 : "${QIV_WINDOW_PING:?QIV_WINDOW_PING names the helper that pings a window}"
 
-# The frame goes between two queries in about one round of a hundred.
+# Whether the frame goes between two of the shell's queries is chance: a hundred rounds meet it
+# in about every second run (the frame-place test, desktop_x11_frame, meets it every time).
 ROUNDS=${QIV_WM_ROUNDS:-100}
 
 start_display
