@@ -249,7 +249,7 @@ function flushStore() {
 // as 2^53, and no id there can be told for certain from its neighbours.
 const COUNTED_ID_LIMIT = Number.MAX_SAFE_INTEGER;
 
-// The page's ids for when its counter, globalTaskIdCounter, has run out (see takeFreeId). A store
+// The page's ids for when its counter, globalTaskIdCounter, has run out (see takeTaskId). A store
 // that comes in whole drops the held ids; the cursor stays, so that, as with the counter, no id is
 // given out twice in one load.
 const pageFreeIds = { held: null, cursor: 0 };
@@ -262,25 +262,25 @@ function raiseTaskIdCounter(largestId) {
   pageFreeIds.held = null;
 }
 
-// A new task id for the page's store, or for `of` while it is being loaded to become that store:
-// counted on while that stays below COUNTED_ID_LIMIT, then a free one.
+// A new task id for the page's store, or for `of` while it is being loaded to become that store.
 function nextTaskId(of = store) {
-  if (globalTaskIdCounter + 1 < COUNTED_ID_LIMIT) {
-    globalTaskIdCounter += 1;
-    return globalTaskIdCounter;
-  }
-  return takeFreeId(pageFreeIds, () => {
+  return takeTaskId(globalTaskIdCounter, (id) => { globalTaskIdCounter = id; }, pageFreeIds, () => {
     const held = taskIdsHeldIn(of);
     for (const task of currentTasks) held.add(Number(task.id));
     return held;
   });
 }
 
-// The smallest whole number above `free.cursor` that no task of one store holds. `free.held` is
-// the Set of the ids they hold, or null until `gather()` gives it, the first time it is needed.
-// Tasks only get ids from the counter and from here, so those gathered stay held until the store
-// is replaced.
-function takeFreeId(free, gather) {
+// A new task id for one store whose counter, the last id counted out, is `counter`: counted on
+// while that stays below COUNTED_ID_LIMIT (and told to `count`), then the smallest whole number
+// above `free.cursor` that no task of the store holds. `free.held` is the Set of the ids they
+// hold, or null until `gather()` gives it, the first time it is needed. Tasks only get ids from
+// here, so those gathered stay held until the store is replaced.
+function takeTaskId(counter, count, free, gather) {
+  if (counter + 1 < COUNTED_ID_LIMIT) {
+    count(counter + 1);
+    return counter + 1;
+  }
   if (free.held === null) free.held = gather();
   do free.cursor += 1; while (free.held.has(free.cursor));
   return free.cursor;
@@ -2151,13 +2151,7 @@ function giveImportedTasksOwnIds(candidate) {
   const free = { held: null, cursor: 0 };
   giveTasksOwnIds(candidate, {
     keeps: keepsImportedId,
-    newId: () => {
-      if (counter + 1 < COUNTED_ID_LIMIT) {
-        counter += 1;
-        return counter;
-      }
-      return takeFreeId(free, () => taskIdsHeldIn(candidate));
-    },
+    newId: () => takeTaskId(counter, (id) => { counter = id; }, free, () => taskIdsHeldIn(candidate)),
   });
   return counter;
 }

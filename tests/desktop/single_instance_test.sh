@@ -22,6 +22,7 @@ qiv_processes() {
   done < <(ps -eo pid=,comm=)
   return 0
 }
+no_qiv_processes() { [[ -z "$(qiv_processes)" ]]; }
 
 # start_again: QIV started once more on this profile, as from a launcher; waits for it to end and
 # sets AGAIN_EXIT, its stderr in $AGAIN_STDERR.
@@ -119,8 +120,7 @@ wait_size "$window" 1000 720
 close_window "$window"
 expect_exit 0
 expect_no_stderr
-sleep 5
-[[ -z "$(qiv_processes)" ]] || fail "5 s after exit, still running: $(qiv_processes | tr '\n' ' ')"
+wait_for 5 no_qiv_processes || fail "5 s after exit, still running: $(qiv_processes | tr '\n' ' ')"
 [[ "$(record width) $(record height)" == "1000 720" ]] || fail "window state: $(cat "$STATE")"
 grep -qF "\"text\":\"$task edited\"" <<<"$(stored_value qiv-store)" ||
   fail "the edit is not in the stored store: $(stored_value qiv-store)"
